@@ -76,7 +76,8 @@ export function applyFilters(rows: readonly Row[], filters: readonly FilterRecor
 function compareByOrdering(a: Row, b: Row, ordering: OrderingRecord): number {
   const left = readColumnValue(a, ordering.column);
   const right = readColumnValue(b, ordering.column);
-  if (left === right) return 0;
+  // Null and a missing field are both empty: they tie, whatever the direction.
+  if (left === right || (isAbsent(left) && isAbsent(right))) return 0;
   const direction = ordering.ascending ? 1 : -1;
   // Empty values come last in ascending order and first in descending order.
   if (isAbsent(left)) return direction;
