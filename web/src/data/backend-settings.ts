@@ -46,11 +46,12 @@ export function mergeRuntimeConfig(base: BackendSettings, config: unknown): Back
 export async function loadBackendSettings(
   fetchImpl: typeof fetch = fetch,
   base: BackendSettings = buildTimeSettings(),
+  timeoutMs = runtimeConfigTimeoutMs,
 ): Promise<BackendSettings> {
   try {
     const response = await fetchImpl(runtimeConfigPath, {
       cache: 'no-store',
-      signal: AbortSignal.timeout(runtimeConfigTimeoutMs),
+      signal: AbortSignal.timeout(timeoutMs),
     });
     if (!response.ok) return base;
     // A server that answers unknown paths with the index page gives no JSON.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The local-store facade: an absent store, a missing first argument and a
 // failing store all give the same harmless answer; failures are logged.
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The query layer with a local store: offline reads and writes against the
 // store, the queue they feed, and the mirroring of successful online calls.
 // A real supabase-js client talks to an in-process fake backend.
@@ -201,7 +202,7 @@ describe('offline update and delete', () => {
 
   it('returns the removed rows without select and queues the filters with an empty payload', async () => {
     const result = await client.from('sales').delete().in('id', ['s1', 's3']);
-    expect((result.data as Row[]).map((row) => row.id)).toEqual(['s1', 's3']);
+    expect((result.data as unknown as Row[]).map((row) => row.id)).toEqual(['s1', 's3']);
     expect(store.rows('sales').map((row) => row.id)).toEqual(['s2']);
     expect(store.queue[0]).toMatchObject({
       operation: 'delete',
