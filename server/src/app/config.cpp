@@ -1,0 +1,134 @@
+#include "app/config.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace korval::app {
+namespace {
+
+std::vector<std::string> split_list(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    item.erase(0, item.find_first_not_of(" \t"));
+    item.erase(item.find_last_not_of(" \t") + 1);
+    if (!item.empty()) out.push_back(item);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+long long to_number(const std::string& name, const std::string& value, long long min, long long max) {
+  try {
+    std::size_t used = 0;
+    long long n = std::stoll(value, &used);
+    if (used == value.size() && n >= min && n <= max) return n;
+  } catch (const std::exception&) {
+  }
+  throw std::invalid_argument(name + " must be a whole number from " + std::to_string(min) + " to " +
+                              std::to_string(max) + ", not \"" + value + "\"");
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Applies one setting by its flag name (without dashes).
+void apply(Config& c, const std::string& key, const std::string& value) {
+  if (key == "listen") c.listen = value;
+  else if (key == "port") c.port = static_cast<std::uint16_t>(to_number("--port", value, 0, 65535));
+  else if (key == "data") c.data_dir = value;
+  else if (key == "cors-origins") c.cors_origins = split_list(value);
+  else if (key == "log-level") {
+    if (value != "error" && value != "warn" && value != "info" && value != "debug")
+      throw std::invalid_argument("--log-level must be error, warn, info or debug");
+    c.log_level = value;
+  } else if (key == "admin-email") c.admin_email = lower(value);
+  else if (key == "web-dir") c.web_dir = value;
+  else if (key == "threads") c.threads = static_cast<int>(to_number("--threads", value, 0, 256));
+  else if (key == "max-rows") c.max_rows = to_number("--max-rows", value, 1, 10000000);
+  else if (key == "email") c.mint_email = lower(value);
+  else if (key == "expires-in") c.mint_ttl = to_number("--expires-in", value, -86400, 31536000);
+  else throw std::invalid_argument("unknown option --" + key + " (see --help)");
+}
+
+struct EnvSetting {
+  const char* variable;
+  const char* key;
+};
+constexpr EnvSetting kEnvironment[] = {
+    {"KORVAL_LISTEN", "listen"},       {"KORVAL_PORT", "port"},
+    {"KORVAL_DATA_DIR", "data"},       {"KORVAL_CORS_ORIGINS", "cors-origins"},
+    {"KORVAL_LOG_LEVEL", "log-level"}, {"KORVAL_ADMIN_EMAIL", "admin-email"},
+    {"KORVAL_WEB_DIR", "web-dir"},     {"KORVAL_THREADS", "threads"},
+    {"KORVAL_MAX_ROWS", "max-rows"},
+};
+
+}  // namespace
+
+std::string help_text() {
+  return R"(korval-server: the Korval backend (tables, accounts, storage) on an embedded SQLite database.
+
+Usage:
+  korval-server [serve] [options]     run the server
+  korval-server anon-key [options]    print the anonymous key of the data folder
+  korval-server mint-token --email E [--expires-in S] [options]
+                                      create the account E if needed and print an
+                                      access token for it (tests, administration)
+
+Options (each also read from the environment variable shown):
+  --listen ADDR         address to listen on            KORVAL_LISTEN      (127.0.0.1)
+  --port N              TCP port, 0 picks a free one    KORVAL_PORT        (54321)
+  --data DIR            data folder: database, secret   KORVAL_DATA_DIR    (./korval-data)
+  --cors-origins LIST   comma-separated origins allowed KORVAL_CORS_ORIGINS
+                        besides korval://app and the server's own; * allows any
+  --log-level LEVEL     error, warn, info or debug      KORVAL_LOG_LEVEL   (info)
+  --admin-email EMAIL   the super-administrator account KORVAL_ADMIN_EMAIL
+  --web-dir DIR         built interface to serve at /   KORVAL_WEB_DIR
+  --threads N           event loops, 0 = one per core   KORVAL_THREADS     (0)
+  --max-rows N          most rows in one answer         KORVAL_MAX_ROWS    (100000)
+  --help                this text
+
+The data folder is created on first start. It holds korval.db (SQLite, WAL) and
+jwt_secret (readable by its owner only), from which the anonymous key derives.
+)";
+}
+
+std::optional<Config> parse_config(int argc, char** argv) {
+  Config c;
+  for (const auto& [variable, key] : kEnvironment) {
+    if (const char* value = std::getenv(variable); value && *value) apply(c, key, value);
+  }
+  int i = 1;
+  if (i < argc && argv[i][0] != '-') c.command = argv[i++];
+  if (c.command != "serve" && c.command != "anon-key" && c.command != "mint-token")
+    throw std::invalid_argument("unknown command \"" + c.command + "\" (see --help)");
+  for (; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << help_text();
+      return std::nullopt;
+    }
+    if (arg.rfind("--", 0) != 0) throw std::invalid_argument("unexpected argument \"" + arg + "\" (see --help)");
+    std::string key = arg.substr(2), value;
+    if (auto eq = key.find('='); eq != std::string::npos) {
+      value = key.substr(eq + 1);
+      key = key.substr(0, eq);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      throw std::invalid_argument("option --" + key + " needs a value");
+    }
+    apply(c, key, value);
+  }
+  if (c.command == "mint-token" && c.mint_email.empty()) throw std::invalid_argument("mint-token needs --email");
+  return c;
+}
+
+}  // namespace korval::app

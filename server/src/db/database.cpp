@@ -1,0 +1,70 @@
+#include "db/database.hpp"
+
+#include <map>
+
+#include "db/migrations.hpp"
+
+namespace korval::db {
+
+Connection& Database::connection() {
+  // One connection per thread and database file; worker threads live as long
+  // as the server, so the connection is closed when the thread ends.
+  thread_local std::map<std::string, std::unique_ptr<Connection>> connections;
+  auto& slot = connections[path_];
+  if (!slot) slot = std::make_unique<Connection>(path_, cache_kib_);
+  return *slot;
+}
+
+void Database::migrate() {
+  Connection& conn = connection();
+  conn.exec_script("CREATE TABLE IF NOT EXISTS schema_migrations (version text PRIMARY KEY, applied_at text NOT NULL)");
+  for (const auto& migration : embedded_migrations()) {
+    std::int64_t applied = 0;
+    SqliteFailure failure;
+    SqlFragment q;
+    q.append("SELECT count(*) FROM schema_migrations WHERE version = ").bind(std::string(migration.version));
+    query_int(conn, q, applied, failure);
+    if (applied) continue;
+    conn.exec_script("BEGIN IMMEDIATE");
+    try {
+      conn.exec_script(migration.sql);
+      SqlFragment record;
+      record.append("INSERT INTO schema_migrations (version, applied_at) VALUES (")
+          .bind(std::string(migration.version))
+          .append(", strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
+      if (!execute(conn, record, failure)) throw std::runtime_error(failure.message);
+      conn.exec_script("COMMIT");
+    } catch (const std::exception& e) {
+      conn.exec_script("ROLLBACK");
+      throw std::runtime_error("migration " + std::string(migration.version) + " failed: " + e.what());
+    }
+  }
+}
+
+Transaction::Transaction(Connection& conn, bool write) : conn_(conn) {
+  conn_.exec_script(write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction() {
+  if (open_) rollback();
+}
+
+bool Transaction::commit(SqliteFailure& failure) {
+  SqlFragment q;
+  q.append("COMMIT");
+  if (!execute(conn_, q, failure)) return false;
+  open_ = false;
+  return true;
+}
+
+void Transaction::rollback() {
+  if (!open_) return;
+  open_ = false;
+  try {
+    conn_.exec_script("ROLLBACK");
+  } catch (...) {
+    // Nothing left to undo: SQLite already rolled back after the failure.
+  }
+}
+
+}  // namespace korval::db
