@@ -8,7 +8,7 @@ packages=(
   g++ cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev nlohmann-json3-dev
   libgtest-dev
-  xvfb xauth dbus
+  xvfb xauth dbus x11-utils
 )
 
 missing=()
