@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/config.hpp"
+#include "db/count_cache.hpp"
 #include "db/database.hpp"
 #include "policy/policy.hpp"
 #include "schema/schema_cache.hpp"
@@ -18,6 +19,7 @@ struct ServerContext {
   std::shared_ptr<const schema::SchemaCache> schema;
   policy::PolicySet policies;
   std::string jwt_secret;
+  std::unique_ptr<db::CountCache> counts = std::make_unique<db::CountCache>();
 };
 
 // Opens (creating on first start) the data folder: secret, database,

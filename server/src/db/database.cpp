@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "db/change_log.hpp"
 #include "db/migrations.hpp"
 
 namespace korval::db {
@@ -42,6 +43,7 @@ void Database::migrate() {
 }
 
 Transaction::Transaction(Connection& conn, bool write) : conn_(conn) {
+  conn_.pending_writes().clear();
   conn_.exec_script(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
@@ -54,12 +56,16 @@ bool Transaction::commit(SqliteFailure& failure) {
   q.append("COMMIT");
   if (!execute(conn_, q, failure)) return false;
   open_ = false;
+  // Published only once the commit is visible to every other connection.
+  ChangeLog::instance().publish(conn_.pending_writes());
+  conn_.pending_writes().clear();
   return true;
 }
 
 void Transaction::rollback() {
   if (!open_) return;
   open_ = false;
+  conn_.pending_writes().clear();
   try {
     conn_.exec_script("ROLLBACK");
   } catch (...) {

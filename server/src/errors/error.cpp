@@ -37,10 +37,7 @@ std::string qualified(const std::string& name) {
 }  // namespace
 
 ApiError parse_error(const std::string& what, const std::string& message, const std::string& details) {
-  // `what` is the parameter and its text ("select parameter (id,,name)"), `message`
-  // the position ("(line 1, column 4)"), as PostgREST shows a parsec error.
-  std::string text = "\"failed to parse " + what + "\"";
-  if (!message.empty()) text += " " + message;
+  std::string text = message.empty() ? "\"failed to parse " + what + "\"" : message;
   return make(400, "PGRST100", std::move(text), text_or_null(details));
 }
 

@@ -23,9 +23,9 @@ struct ApiError {
 
 namespace errors {
 
-// PGRST100: the query string could not be parsed. `what` names the parameter and
-// its text ("select parameter (id,,name)"), `message` the position ("(line 1,
-// column 4)"): the body's message reads "\"failed to parse <what>\" <message>".
+// PGRST100: the query string could not be parsed. `message` is the body's message
+// as given (the query parsers pass "\"failed to parse select parameter (id,,name)\"
+// (line 1, column 4)"); when empty it becomes "\"failed to parse <what>\"".
 ApiError parse_error(const std::string& what, const std::string& message, const std::string& details);
 ApiError invalid_body(const std::string& details);                        // PGRST102
 ApiError range_not_satisfiable(long long offset, long long total);        // PGRST103

@@ -81,7 +81,10 @@ ApiError Cursor::unexpected_at(std::size_t at, std::string_view expecting) const
 }
 
 ApiError Cursor::failure_at(std::size_t at, std::string details) const {
-  return errors::parse_error(what_, "(line 1, column " + std::to_string(column_of(text_, at)) + ")",
+  // PostgREST shows the parsec source name and position: "failed to parse X" (line 1, column N).
+  return errors::parse_error(what_,
+                             "\"failed to parse " + what_ + "\" (line 1, column " +
+                                 std::to_string(column_of(text_, at)) + ")",
                              details);
 }
 

@@ -115,7 +115,9 @@ Result<http::Response> handle_read(const Stage& s) {
   KORVAL_TRY_ASSIGN(rows, run_texts(conn, queries.rows));
   std::optional<std::int64_t> total;
   if (s.request.prefer.count != CountPreference::none) {
-    KORVAL_TRY_ASSIGN(count, run_int(conn, queries.count));
+    std::int64_t count = 0;
+    db::SqliteFailure failure;
+    if (!s.ctx.counts->count(conn, queries.count, count, failure)) return db::sqlite_error_to_api(failure);
     total = count;
   }
   transaction.rollback();

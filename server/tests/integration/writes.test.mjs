@@ -149,3 +149,24 @@ test('receiving an order raises the stock by what arrived', async () => {
   const orphan = await db.from('purchase_orders').select('supplier_id, suppliers(name)').eq('id', order.id).single()
   assert.deepEqual(orphan.data, { supplier_id: null, suppliers: null })
 })
+
+test('exact counts follow every write, cascades and triggers included', async () => {
+  const countOf = async (table) => (await db.from(table).select('*', { count: 'exact', head: true })).count
+  const { data: client } = await db.from('clients').insert({ name: 'Compteur' }).select().single()
+  const { data: product } = await db.from('products').insert({ name: 'Stylo' }).select().single()
+  const { data: sale } = await db.from('sales').insert({ client_id: client.id, total_amount: 10, status: 'Payée' }).select().single()
+  const before = await countOf('sale_items')
+  await db.from('sale_items').insert([{ sale_id: sale.id, product_id: product.id, quantity: 1, unit_price: 10 }])
+  assert.equal(await countOf('sale_items'), before + 1)
+  assert.equal(await countOf('sale_items'), before + 1)
+  await db.from('sales').delete().eq('id', sale.id)
+  assert.equal(await countOf('sale_items'), before)
+
+  const inStock = async () => (await db.from('products').select('id', { count: 'exact', head: true }).gt('quantity', 5)).count
+  const stockedBefore = await inStock()
+  const { data: order } = await db.from('purchase_orders').insert({ total_amount: 1 }).select().single()
+  const { data: line } = await db.from('purchase_order_items')
+    .insert({ purchase_order_id: order.id, product_id: product.id, quantity_ordered: 9, unit_price: 1 }).select().single()
+  await db.from('purchase_order_items').update({ quantity_received: 9 }).eq('id', line.id)
+  assert.equal(await inStock(), stockedBefore + 1)
+})

@@ -35,9 +35,14 @@ using nlohmann::json;
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorConstructors,
     ::testing::Values(
-        ErrorCase{"parse", errors::parse_error("select parameter (id,,name)", "(line 1, column 4)", "unexpected \",\""),
+        ErrorCase{"parse",
+                  errors::parse_error("select parameter (id,,name)",
+                                      "\"failed to parse select parameter (id,,name)\" (line 1, column 4)",
+                                      "unexpected \",\""),
                   400, "PGRST100", "\"failed to parse select parameter (id,,name)\" (line 1, column 4)",
                   "unexpected \",\"", nullptr},
+        ErrorCase{"parse_no_message", errors::parse_error("limit parameter (x)", "", ""), 400, "PGRST100",
+                  "\"failed to parse limit parameter (x)\"", nullptr, nullptr},
         ErrorCase{"invalid_body", errors::invalid_body(""), 400, "PGRST102", "Empty or invalid json", nullptr, nullptr},
         ErrorCase{"keys_mismatch", errors::invalid_body("All object keys must match"), 400, "PGRST102",
                   "All object keys must match", nullptr, nullptr},

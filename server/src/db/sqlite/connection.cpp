@@ -3,11 +3,24 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "db/sqlite/functions.hpp"
 
 namespace korval::db {
+namespace {
+
+void record_write(void* connection, int, const char*, const char* table, sqlite3_int64) {
+  static_cast<Connection*>(connection)->pending_writes().insert(table);
+}
+
+int record_read(void* statement, int action, const char* table, const char*, const char*, const char*) {
+  if (action == SQLITE_READ && table) static_cast<Statement*>(statement)->add_table_read(table);
+  return SQLITE_OK;
+}
+
+}  // namespace
 
 Connection::Connection(const std::string& path, int cache_kib) {
   int rc = sqlite3_open_v2(path.c_str(), &db_,
@@ -21,6 +34,7 @@ Connection::Connection(const std::string& path, int cache_kib) {
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 5000);
   register_functions(db_);
+  sqlite3_update_hook(db_, record_write, this);
   exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
               " PRAGMA temp_store=MEMORY; PRAGMA cache_size=-" + std::to_string(cache_kib) + ";");
 }
@@ -49,18 +63,25 @@ Statement& Connection::prepare(const std::string& sql) {
   // Bounded cache: generated SQL varies with the request's shape, so drop
   // everything when it grows past a generous size rather than track use.
   if (cache_.size() >= 512) cache_.clear();
+  auto statement = std::make_unique<Statement>(db_, nullptr);
+  sqlite3_set_authorizer(db_, record_read, statement.get());
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                         &stmt, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(std::string("cannot prepare statement: ") + sqlite3_errmsg(db_));
-  }
-  auto [it, inserted] = cache_.emplace(sql, std::make_unique<Statement>(db_, stmt));
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                              nullptr);
+  sqlite3_set_authorizer(db_, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw std::runtime_error(std::string("cannot prepare statement: ") + sqlite3_errmsg(db_));
+  statement->set_handle(stmt);
+  auto [it, inserted] = cache_.emplace(sql, std::move(statement));
   return *it->second;
 }
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::add_table_read(const std::string& table) {
+  if (std::find(tables_read_.begin(), tables_read_.end(), table) == tables_read_.end()) tables_read_.push_back(table);
+}
 
 void Statement::reset() {
   sqlite3_reset(stmt_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,8 +45,12 @@ class Connection {
   sqlite3* handle() { return db_; }
   std::int64_t changes() const;
 
+  // Tables written since the last commit or rollback (from the update hook).
+  std::set<std::string>& pending_writes() { return pending_writes_; }
+
  private:
   sqlite3* db_ = nullptr;
+  std::set<std::string> pending_writes_;
   std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
@@ -68,9 +73,16 @@ class Statement {
   double column_double(int i) const;
   int column_count() const;
 
+  // The tables this statement reads, as SQLite's authorizer saw them when it
+  // was prepared.
+  const std::vector<std::string>& tables_read() const { return tables_read_; }
+  void add_table_read(const std::string& table);
+  void set_handle(sqlite3_stmt* stmt) { stmt_ = stmt; }
+
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  std::vector<std::string> tables_read_;
 };
 
 // Runs a statement and gathers every row's first column as text.
