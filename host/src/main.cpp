@@ -43,13 +43,13 @@ Result<Backend> configured_backend(const config::BackendSettings& settings) {
   Backend backend;
   backend.url = *settings.url;
   std::promise<Result<std::string>> ready;
-  ready.set_value(config::interface_config_json(*settings.url, settings.anon_key));
+  ready.set_value(config::interface_config_json(*settings.url, settings.anon_key, settings.admin_email));
   backend.interface_config = ready.get_future().share();
   return backend;
 }
 
 // No backend configured: a korval-server of our own on 127.0.0.1, data in the user's folder.
-Result<Backend> local_backend(const platform::UserFolders& folders) {
+Result<Backend> local_backend(const platform::UserFolders& folders, const std::string& admin_email) {
   const auto executable = platform::find_server_executable();
   if (!executable) return Failure{"aucun serveur configuré et korval-server introuvable"};
   const auto port = platform::find_free_port();
@@ -60,13 +60,13 @@ Result<Backend> local_backend(const platform::UserFolders& folders) {
   backend.local_server = std::make_unique<platform::LocalServer>(*executable, folders.data / "server", port.value());
   auto ready = std::make_shared<std::promise<Result<std::string>>>();
   backend.interface_config = ready->get_future().share();
-  backend.starter = std::thread([server = backend.local_server.get(), url = backend.url, ready] {
+  backend.starter = std::thread([server = backend.local_server.get(), url = backend.url, admin_email, ready] {
     auto outcome = [&]() -> Result<std::string> {
       auto key = server->read_anon_key();
       if (!key.ok()) return key;
       if (auto started = server->start(); !started.ok()) return Failure{started.error()};
       if (auto answered = server->wait_until_ready(kServerStartTimeout); !answered.ok()) return Failure{answered.error()};
-      return config::interface_config_json(url, key.value());
+      return config::interface_config_json(url, key.value(), admin_email);
     }();
     if (!outcome.ok()) platform::report_fatal_error("Échec de l'exécution de l'application Korval : " + outcome.error());
     ready->set_value(std::move(outcome));
@@ -79,7 +79,7 @@ Result<Backend> prepare_backend(const platform::UserFolders& folders) {
   const auto settings =
       config::load_backend_settings(folders.config / "config.json", config::process_environment());
   if (!settings.ok()) return Failure{settings.error()};
-  if (!settings.value().url) return local_backend(folders);
+  if (!settings.value().url) return local_backend(folders, settings.value().admin_email);
   if (settings.value().url->scheme == "http" && !settings.value().url->is_loopback()) {
     std::cout << "Attention : le serveur " << settings.value().url->to_string()
               << " est joint sans chiffrement (http)" << std::endl;

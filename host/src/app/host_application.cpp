@@ -70,6 +70,10 @@ Result<std::string> HostApplication::invoke(std::string_view message) {
   return answer.value().dump();
 }
 
+bool HostApplication::backend_ready() const {
+  return interface_config_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 bool HostApplication::open_link(const std::string& address) {
   if (!links::may_open_externally(address)) {
     services_.log("Lien refusé: " + address);

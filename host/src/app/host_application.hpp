@@ -44,6 +44,9 @@ class HostApplication {
   // The JSON text of the command's answer, or the text of its refusal.
   Result<std::string> invoke(std::string_view message);
 
+  // False while the backend (a local server still starting) cannot answer yet.
+  bool backend_ready() const;
+
   // Opens the address with the system when the link policy allows it.
   bool open_link(const std::string& address);
 

@@ -44,17 +44,21 @@ Result<BackendSettings> load_backend_settings(const std::filesystem::path& confi
                                               const EnvironmentLookup& environment) {
   std::optional<std::string> url_text;
   std::optional<std::string> anon_key;
+  std::optional<std::string> admin_email;
   std::error_code error;
   if (std::filesystem::exists(config_file, error)) {
     auto object = read_config_object(config_file);
     if (!object.ok()) return Failure{object.error()};
     url_text = string_setting(object.value(), "backend_url");
     anon_key = string_setting(object.value(), "anon_key");
+    admin_email = string_setting(object.value(), "admin_email");
   }
   if (auto value = environment("KORVAL_BACKEND_URL")) url_text = value;
   if (auto value = environment("KORVAL_ANON_KEY")) anon_key = value;
+  if (auto value = environment("KORVAL_ADMIN_EMAIL")) admin_email = value;
 
   BackendSettings settings;
+  settings.admin_email = admin_email.value_or("");
   if (!url_text || url_text->empty()) return settings;
   settings.url = parse_backend_url(*url_text);
   if (!settings.url) return Failure{"adresse du serveur invalide : " + *url_text};
@@ -63,8 +67,11 @@ Result<BackendSettings> load_backend_settings(const std::filesystem::path& confi
   return settings;
 }
 
-std::string interface_config_json(const BackendUrl& url, const std::string& anon_key) {
-  return json{{"supabaseUrl", url.to_string()}, {"supabaseAnonKey", anon_key}}.dump();
+std::string interface_config_json(const BackendUrl& url, const std::string& anon_key,
+                                  const std::string& admin_email) {
+  json config{{"url", url.to_string()}, {"anonKey", anon_key}};
+  if (!admin_email.empty()) config["adminEmail"] = admin_email;
+  return config.dump();
 }
 
 }  // namespace korval::config

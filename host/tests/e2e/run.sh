@@ -69,7 +69,7 @@ in_display() {
 # --- The test page, twice (the second run sees the first run's local storage) ---------
 test_page_run() {
   local root="$1" output="$2"
-  as_user "$root" KORVAL_TEST_REPORT=1 KORVAL_BACKEND_URL=http://127.0.0.1:9 KORVAL_ANON_KEY=e2e-key \
+  as_user "$root" KORVAL_TEST_REPORT=1 KORVAL_BACKEND_URL=http://127.0.0.1:9 KORVAL_ANON_KEY=e2e-key KORVAL_ADMIN_EMAIL=admin@korval.test \
     KORVAL_PRINT_TO_FILE="$root/receipt.pdf" KORVAL_NO_DIALOGS=1 \
     timeout 60 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     bash -c '

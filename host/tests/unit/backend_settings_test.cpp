@@ -45,11 +45,14 @@ TEST_F(BackendSettingsFile, NoFileAndNoVariablesMeansTheLocalServer) {
 }
 
 TEST_F(BackendSettingsFile, FileGivesAddressAndKeyAndVariablesOverrideThem) {
-  const auto file = write(R"({"backend_url": "https://shop.example.com/", "anon_key": "from-file"})");
+  const auto file =
+      write(R"({"backend_url": "https://shop.example.com/", "anon_key": "from-file", "admin_email": "a@b.ci"})");
   auto settings = load_backend_settings(file, environment());
   ASSERT_TRUE(settings.ok()) << settings.error();
   EXPECT_EQ(settings.value().url->to_string(), "https://shop.example.com");
   EXPECT_EQ(settings.value().anon_key, "from-file");
+  EXPECT_EQ(interface_config_json(*settings.value().url, settings.value().anon_key, settings.value().admin_email),
+            R"({"adminEmail":"a@b.ci","anonKey":"from-file","url":"https://shop.example.com"})");
 
   variables["KORVAL_BACKEND_URL"] = "http://127.0.0.1:8000";
   variables["KORVAL_ANON_KEY"] = "from-env";

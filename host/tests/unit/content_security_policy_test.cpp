@@ -115,7 +115,7 @@ TEST(ServedFile, InterfaceConfigComesFromTheBackendSettings) {
   const auto config = host.application.serve("/korval-config.json");
   EXPECT_EQ(config.mime_type, "application/json");
   EXPECT_EQ(nlohmann::json::parse(config.body),
-            (nlohmann::json{{"supabaseUrl", "http://127.0.0.1:4000"}, {"supabaseAnonKey", "anon-key"}}));
+            (nlohmann::json{{"url", "http://127.0.0.1:4000"}, {"anonKey", "anon-key"}}));
 }
 
 }  // namespace

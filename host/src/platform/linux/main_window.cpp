@@ -132,7 +132,7 @@ void watch_for_ready_selector(WebKitWebView* view, const std::string& selector) 
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (event != WEBKIT_LOAD_FINISHED || !is_app_uri(webkit_web_view_get_uri(view))) return;
   const bool first = !run_state().page_loaded_once;
   run_state().page_loaded_once = true;
   if (first && run_state().options.ready_selector) watch_for_ready_selector(view, *run_state().options.ready_selector);
@@ -175,6 +175,16 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const RunOptions& opti
   return view;
 }
 
+// The start page loads once the backend answers: the interface gives its settings file
+// only two seconds. Until then the view shows a blank page, its web process already up.
+gboolean load_start_page_when_ready(gpointer) {
+  auto& state = run_state();
+  if (!state.application->backend_ready()) return G_SOURCE_CONTINUE;
+  const std::string start = std::string(app::kAppOrigin) + "/" + std::string(app::kMainWindow.start_page);
+  webkit_web_view_load_uri(state.main_view, start.c_str());
+  return G_SOURCE_REMOVE;
+}
+
 gboolean on_termination_signal(gpointer) {
   request_quit(0);
   return G_SOURCE_REMOVE;
@@ -208,7 +218,10 @@ int run_main_window(app::HostApplication& application, const RunOptions& options
   gtk::handle_navigation(state.main_view);
   gtk::handle_printing(state.main_view);
   gtk_container_add(GTK_CONTAINER(state.main_window), GTK_WIDGET(state.main_view));
-  webkit_web_view_load_uri(state.main_view, (std::string(app::kAppOrigin) + "/" + std::string(app::kMainWindow.start_page)).c_str());
+  if (gtk::load_start_page_when_ready(nullptr) == G_SOURCE_CONTINUE) {
+    webkit_web_view_load_uri(state.main_view, "about:blank");
+    g_timeout_add(20, gtk::load_start_page_when_ready, nullptr);
+  }
   gtk_widget_show_all(state.main_window);
   gtk_window_present(GTK_WINDOW(state.main_window));
 

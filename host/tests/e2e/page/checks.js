@@ -38,7 +38,8 @@ async function checkAssets() {
   check('scripts carry no policy header', script.headers.get('content-security-policy') === null);
   const config = await fetch('/korval-config.json').then((r) => r.json());
   check('korval-config.json names the configured backend',
-    config.supabaseUrl === 'http://127.0.0.1:9' && config.supabaseAnonKey === 'e2e-key', JSON.stringify(config));
+    config.url === 'http://127.0.0.1:9' && config.anonKey === 'e2e-key' && config.adminEmail === 'admin@korval.test',
+    JSON.stringify(config));
 }
 
 async function checkCommands() {
