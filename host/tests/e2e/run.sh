@@ -94,6 +94,8 @@ else
   expect "https link opened with the system" 'grep -qx "https://example.com/aide" "$user/opened.log"'
   expect "E.164 telephone link opened with the system" 'grep -qx "tel:+2250700000000" "$user/opened.log"'
   expect "empty mailto: and ftp: links not opened" '! grep -q -e "^mailto:" -e "^ftp:" "$user/opened.log"'
+  expect "empty mailto: handed over and refused, ftp: never handed over" \
+    'grep -qx "Lien refusé: mailto:" "$work/run1.txt" && ! grep -q "Lien refusé: ftp:" "$work/run1.txt"'
   expect "receipt pop-up printed to a PDF" 'head -c 5 "$user/receipt.pdf" 2>/dev/null | grep -q "%PDF-"'
   expect "download saved under its name in the download folder" 'grep -q "rapport de ventes essai" "$user/downloads/rapport-ventes.pdf"'
   expect "the six commands logged their lines" 'grep -q "^Mode offline défini à: true$" "$work/run1.txt" && grep -q "^Opération marquée comme traitée: op-1$" "$work/run1.txt" && grep -q "^Synchronisation déclenchée$" "$work/run1.txt"'
