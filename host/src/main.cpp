@@ -57,7 +57,8 @@ Result<Backend> local_backend(const platform::UserFolders& folders, const std::s
 
   Backend backend;
   backend.url = *config::parse_backend_url("http://127.0.0.1:" + std::to_string(port.value()));
-  backend.local_server = std::make_unique<platform::LocalServer>(*executable, folders.data / "server", port.value());
+  backend.local_server =
+      std::make_unique<platform::LocalServer>(*executable, folders.data / "server", port.value(), admin_email);
   auto ready = std::make_shared<std::promise<Result<std::string>>>();
   backend.interface_config = ready->get_future().share();
   backend.starter = std::thread([server = backend.local_server.get(), url = backend.url, admin_email, ready] {

@@ -23,7 +23,9 @@ Result<unsigned> find_free_port();
 
 class LocalServer {
  public:
-  LocalServer(std::filesystem::path executable, std::filesystem::path data_folder, unsigned port);
+  // admin_email: the super-administrator account, passed on when set.
+  LocalServer(std::filesystem::path executable, std::filesystem::path data_folder, unsigned port,
+              std::string admin_email = {});
   ~LocalServer();  // stops the server
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
@@ -34,7 +36,7 @@ class LocalServer {
   // Starts the server; its output goes to korval-server.log in the data folder.
   Result<bool> start();
 
-  // Polls GET /auth/v1/settings until it answers 200, the server exits, stop() is
+  // Polls GET /auth/v1/settings and GET /rest/v1/ until one answers 200, the server exits, stop() is
   // called, or the time runs out. May run on another thread than stop().
   Result<bool> wait_until_ready(std::chrono::milliseconds timeout);
 
@@ -50,6 +52,7 @@ class LocalServer {
   std::filesystem::path executable_;
   std::filesystem::path data_folder_;
   unsigned port_;
+  std::string admin_email_;
   std::mutex mutex_;  // guards pid_: the readiness wait and stop() may race
   int pid_ = -1;
   std::atomic<bool> stopping_{false};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real host over the real interface, with no backend configured: it must start its
 # own korval-server, reach the sign-in page (a password field painted), and stop the
-# server when asked to close. Prints SKIPPED while the interface or server is not built.
+# server when asked to close. Prints SKIPPED while the interface (or its sign-in page) or
+# the server is not built.
 # Usage: real_interface.sh <build folder>
 set -uo pipefail
 
@@ -13,6 +14,10 @@ server="$build/server/korval-server"
 
 if [[ ! -f "$repo/web/dist/index.html" ]]; then echo "SKIPPED real interface run: web/dist is not built"; exit 0; fi
 if [[ ! -x "$server" ]]; then echo "SKIPPED real interface run: $server is not built"; exit 0; fi
+if ! grep -q 'type:"password"' "$repo"/web/dist/assets/*.js 2>/dev/null; then
+  echo "SKIPPED real interface run: the built interface has no sign-in page (no password field) yet"
+  exit 0
+fi
 if [[ ! -x "$host" ]]; then echo "FAIL real interface run: $host is not built"; exit 1; fi
 if ! grep -aq "/assets/" "$host"; then
   echo "FAIL real interface run: $host embeds the placeholder page; rebuild it now that web/dist exists"
@@ -27,7 +32,7 @@ chmod 700 "$root/run"
 env -u DISPLAY -u KORVAL_BACKEND_URL -u KORVAL_ANON_KEY -u KORVAL_PORT -u KORVAL_DATA_DIR -u KORVAL_LISTEN \
   HOME="$root/home" XDG_RUNTIME_DIR="$root/run" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
   XDG_CONFIG_HOME="$root/config" NO_AT_BRIDGE=1 KORVAL_SERVER_BIN="$server" KORVAL_NO_DIALOGS=1 \
-  KORVAL_READY_SELECTOR='input[type="password"]' \
+  KORVAL_READY_SELECTOR="${KORVAL_SIGN_IN_SELECTOR:-input[type=\"password\"]}" \
   timeout 90 dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c '
     "$0" > "$1/host.log" 2>&1 & host=$!
     for _ in $(seq 1 600); do

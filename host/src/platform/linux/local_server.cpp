@@ -128,8 +128,9 @@ Result<unsigned> find_free_port() {
   return static_cast<unsigned>(ntohs(address.sin_port));
 }
 
-LocalServer::LocalServer(fs::path executable, fs::path data_folder, unsigned port)
-    : executable_(std::move(executable)), data_folder_(std::move(data_folder)), port_(port) {}
+LocalServer::LocalServer(fs::path executable, fs::path data_folder, unsigned port, std::string admin_email)
+    : executable_(std::move(executable)), data_folder_(std::move(data_folder)), port_(port),
+      admin_email_(std::move(admin_email)) {}
 
 LocalServer::~LocalServer() { stop(); }
 
@@ -145,8 +146,12 @@ Result<std::string> LocalServer::read_anon_key() const {
 
 Result<bool> LocalServer::start() {
   const std::string log_file = (data_folder_ / "korval-server.log").string();
-  const std::vector<std::string> arguments{executable_.string(), "--listen", "127.0.0.1", "--port",
-                                           std::to_string(port_), "--data", data_folder_.string()};
+  std::vector<std::string> arguments{executable_.string(), "--listen", "127.0.0.1", "--port",
+                                     std::to_string(port_), "--data", data_folder_.string()};
+  if (!admin_email_.empty()) {
+    arguments.emplace_back("--admin-email");
+    arguments.push_back(admin_email_);
+  }
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -185,7 +190,7 @@ bool LocalServer::reap_if_exited() {
 Result<bool> LocalServer::wait_until_ready(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline && !stopping_) {
-    if (answers_ok(port_, "/auth/v1/settings")) return true;
+    if (answers_ok(port_, "/auth/v1/settings") || answers_ok(port_, "/rest/v1/")) return true;
     {
       std::lock_guard lock(mutex_);
       if (reap_if_exited()) {
