@@ -5,6 +5,9 @@ import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
+// Tests run west of UTC, where reading a calendar date as UTC shows the day before.
+process.env.TZ = 'America/New_York';
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   build: {

@@ -1,14 +1,26 @@
 // Start-up: load the backend settings (build defaults, overridden by the
-// origin's korval-config.json), create the backend client, then draw the
+// origin's korval-config.json), create the backend client with its query
+// layer, connect a desktop host's bridge when there is one, then draw the
 // interface into #root. The client must exist before anything renders.
 
-import { StrictMode } from 'react';
+import { StrictMode, type ReactElement } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
+import { AppShell } from './app/AppShell';
 import { ConfigurationError } from './app/ConfigurationError';
+import { isDesktopMode } from './app/desktop/desktop-host';
 import { initBackendClient } from './data/backend-client';
 import { loadBackendSettings, missingSettings } from './data/backend-settings';
 import './index.css';
+
+async function connectDesktopBridge(): Promise<void> {
+  if (!isDesktopMode()) return;
+  try {
+    const { connectInvokeBridge } = await import('./app/desktop/invoke-bridge-client');
+    connectInvokeBridge();
+  } catch (error) {
+    console.error('Desktop bridge could not be loaded:', error);
+  }
+}
 
 async function start(): Promise<void> {
   const rootElement = document.getElementById('root');
@@ -17,11 +29,12 @@ async function start(): Promise<void> {
 
   const settings = await loadBackendSettings();
   const missing = missingSettings(settings);
-  let content = <ConfigurationError missing={missing} />;
+  let content: ReactElement = <ConfigurationError missing={missing} />;
   if (missing.length === 0) {
     try {
-      initBackendClient(settings);
-      content = <App />;
+      const client = initBackendClient(settings);
+      await connectDesktopBridge();
+      content = <AppShell client={client} adminEmail={settings.adminEmail} />;
     } catch (error) {
       console.error('Backend client could not be created:', error);
       content = <ConfigurationError missing={[]} />;
