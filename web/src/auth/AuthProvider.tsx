@@ -81,7 +81,12 @@ export function AuthProvider({ client, adminEmail, children }: AuthProviderProps
   useEffect(() => {
     void establishSession();
     // The callback must not wait on other auth calls: it runs inside the client's lock.
-    const { data } = client.auth.onAuthStateChange((_event, session) => applySession(session));
+    const { data } = client.auth.onAuthStateChange((_event, session) => {
+      // Offline the client cannot reach the backend: its empty session would
+      // sign out the user restored from the local store and erase the cache.
+      if (!session && isOfflineWithLocalStore()) return;
+      applySession(session);
+    });
     const onOnline = () => void establishSession();
     window.addEventListener('online', onOnline);
     return () => {
