@@ -14,7 +14,7 @@ server="$build/server/korval-server"
 
 if [[ ! -f "$repo/web/dist/index.html" ]]; then echo "SKIPPED real interface run: web/dist is not built"; exit 0; fi
 if [[ ! -x "$server" ]]; then echo "SKIPPED real interface run: $server is not built"; exit 0; fi
-if ! grep -q 'type:"password"' "$repo"/web/dist/assets/*.js 2>/dev/null; then
+if ! grep -qE 'type:["`]password["`]' "$repo"/web/dist/assets/*.js 2>/dev/null; then
   echo "SKIPPED real interface run: the built interface has no sign-in page (no password field) yet"
   exit 0
 fi
