@@ -2,13 +2,15 @@
 // typed address is looked up half a second after the last keystroke; sign-up
 // adds an optional telephone number in international format.
 
-import { useEffect, useState, type FormEvent } from 'react';
+import { lazy, Suspense, useEffect, useState, type FormEvent } from 'react';
 import { toast } from '../app/notices/notice-store';
 import { useCompanySettings } from '../settings/company-settings-context';
 import { Button } from '../ui/button';
 import { Input, Label } from '../ui/form-fields';
-import { PhoneField } from '../ui/phone-field';
 import { useAuth } from './auth-context';
+
+// The telephone field carries the numbering plans of every country: loaded on sign-up only.
+const PhoneField = lazy(() => import('../ui/phone-field').then((module) => ({ default: module.PhoneField })));
 
 export type SignInMode = 'sign-in' | 'sign-up';
 
@@ -76,7 +78,9 @@ export function SignInView({ mode, onModeChange, onForgotPassword }: SignInViewP
       {!signingIn && (
         <div className="grid gap-1.5">
           <Label htmlFor="phone">Numéro de téléphone</Label>
-          <PhoneField id="phone" value={phone} onChange={setPhone} placeholder="Entrez le numéro de téléphone" />
+          <Suspense fallback={<Input disabled placeholder="Entrez le numéro de téléphone" />}>
+            <PhoneField id="phone" value={phone} onChange={setPhone} placeholder="Entrez le numéro de téléphone" />
+          </Suspense>
         </div>
       )}
       <div className="grid gap-1.5">
