@@ -2,8 +2,8 @@
 // the screen an action belongs to with the action in the navigation state,
 // or explains with a notice what is not available yet.
 
-import { useCallback } from 'react';
-import { useNavigate, type NavigateFunction } from 'react-router-dom';
+import { useCallback, useEffect, useRef } from 'react';
+import { useLocation, useNavigate, type NavigateFunction } from 'react-router-dom';
 import { toast } from './notices/notice-store';
 
 export type QuickAction = 'new_sale' | 'new_product' | 'new_supplier' | 'new_invoice' | 'new_client' | 'monthly_report';
@@ -64,4 +64,26 @@ export function readQuickAction(state: unknown): QuickActionState | null {
   const { quickAction, triggeredAt } = state as Partial<QuickActionState>;
   if (typeof quickAction !== 'string' || !Object.hasOwn(actionScreens, quickAction)) return null;
   return { quickAction, triggeredAt: typeof triggeredAt === 'number' ? triggeredAt : 0 };
+}
+
+/**
+ * Runs `onAction` once for the quick action the screen was opened with, then
+ * replaces the history entry with the same path without state, so that going
+ * back and forward or reloading does not repeat it.
+ */
+export function useQuickAction(onAction: (action: QuickActionState) => void): void {
+  const location = useLocation();
+  const navigate = useNavigate();
+  const onActionRef = useRef(onAction);
+  onActionRef.current = onAction;
+  // The development double run of effects must not act twice on one entry.
+  const handledEntry = useRef<string | null>(null);
+
+  useEffect(() => {
+    const action = readQuickAction(location.state);
+    if (!action || handledEntry.current === location.key) return;
+    handledEntry.current = location.key;
+    navigate(location.pathname + location.search, { replace: true, state: null });
+    onActionRef.current(action);
+  }, [location.state, location.key, location.pathname, location.search, navigate]);
 }
