@@ -2,7 +2,7 @@
 // mode it runs in, shows the loading screen while the session and company
 // settings are established, then the routes.
 
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useAuth } from '../auth/auth-context';
 import { backendClient } from '../data/backend-client';
 import { startDesktopSync } from '../data/desktop-sync';
@@ -15,6 +15,9 @@ export function App() {
   const { loading: sessionLoading, session } = useAuth();
   const { loading: settingsLoading } = useCompanySettings();
   const [modeText, setModeText] = useState('');
+  // Only the first read of a session's settings holds the screens back; a
+  // later refresh (after a save) must not tear down the open screen.
+  const settingsShownForUser = useRef<string | null>(null);
 
   useEffect(() => {
     const loop = startDesktopSync(backendClient());
@@ -24,6 +27,9 @@ export function App() {
     return () => loop.stop();
   }, []);
 
-  if (sessionLoading || (session && settingsLoading)) return <LoadingScreen modeText={modeText} />;
+  const userId = session?.user?.id ?? null;
+  const firstSettingsRead = settingsLoading && settingsShownForUser.current !== userId;
+  if (sessionLoading || (session && firstSettingsRead)) return <LoadingScreen modeText={modeText} />;
+  settingsShownForUser.current = userId;
   return <AppRoutes />;
 }

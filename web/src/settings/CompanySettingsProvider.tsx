@@ -3,7 +3,7 @@
 // user's own row once signed in, and fresh values after each save.
 
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useAuth } from '../auth/auth-context';
 import { isOfflineWithLocalStore } from '../auth/offline-session';
 import { CompanySettingsContext, defaultBranding, type CompanyBranding } from './company-settings-context';
@@ -18,64 +18,70 @@ export function CompanySettingsProvider({ client, children }: CompanySettingsPro
   const { user, isSuperAdmin } = useAuth();
   const userId = user?.id ?? null;
   const [settings, setSettings] = useState<CompanyBranding>(defaultBranding);
-  // Loading until the first read for the current session has run.
-  const [loading, setLoading] = useState(true);
+  const [loading, setLoading] = useState(false);
+  // Whose settings were read last: until the current user's are, they are loading.
+  const [readFor, setReadFor] = useState<string | null | undefined>(undefined);
+
+  // Each read takes a number; only the latest one may change the settings,
+  // so a slow read for a previous user cannot overwrite the current one.
+  const latestRead = useRef(0);
 
   /** Reads a company's branding, falling back to the cache, then to the defaults. */
   const loadBranding = useCallback(
-    async (ownerId: string, consoleLabel: string): Promise<void> => {
+    async (ownerId: string, consoleLabel: string): Promise<CompanyBranding> => {
       const { branding, error } = await readBranding(client, ownerId);
       if (branding) {
-        setSettings(branding);
         await cacheBranding(branding);
-        return;
+        return branding;
       }
       console.error(consoleLabel, error);
-      setSettings((await cachedBranding()) ?? defaultBranding);
+      return (await cachedBranding()) ?? defaultBranding;
     },
     [client],
   );
 
-  const refreshSettings = useCallback(async (): Promise<void> => {
-    if (isSuperAdmin || !userId) {
-      setSettings(defaultBranding);
-      setLoading(false);
-      return;
-    }
+  /** Runs one read and applies its outcome unless a newer read started meanwhile. */
+  const runRead = useCallback(async (read: () => Promise<CompanyBranding>, afterwards?: () => void) => {
+    latestRead.current += 1;
+    const readNumber = latestRead.current;
     setLoading(true);
+    let branding = defaultBranding;
     try {
-      const cached = isOfflineWithLocalStore() ? await cachedBranding() : null;
-      if (cached) setSettings(cached);
-      else await loadBranding(userId, 'Error fetching company settings for user:');
+      branding = await read();
     } finally {
-      setLoading(false);
+      if (readNumber === latestRead.current) {
+        setSettings(branding);
+        setLoading(false);
+        afterwards?.();
+      }
     }
-  }, [isSuperAdmin, userId, loadBranding]);
+  }, []);
+
+  const refreshSettings = useCallback(
+    (): Promise<void> =>
+      runRead(
+        async () => {
+          // The super-administrator always works under the defaults.
+          if (isSuperAdmin || !userId) return defaultBranding;
+          const cached = isOfflineWithLocalStore() ? await cachedBranding() : null;
+          return cached ?? loadBranding(userId, 'Error fetching company settings for user:');
+        },
+        () => setReadFor(userId),
+      ),
+    [isSuperAdmin, userId, loadBranding, runRead],
+  );
 
   const fetchSettingsForLogin = useCallback(
-    async (email: string): Promise<void> => {
-      if (email.trim() === '') {
-        setSettings(defaultBranding);
-        return;
-      }
-      setLoading(true);
-      try {
+    (email: string): Promise<void> =>
+      runRead(async () => {
+        if (email.trim() === '') return defaultBranding;
         const cached = isOfflineWithLocalStore() ? await cachedBranding() : null;
-        if (cached) {
-          setSettings(cached);
-          return;
-        }
+        if (cached) return cached;
         const profileId = await findProfileIdByUsername(client, email);
-        if (!profileId) {
-          setSettings((await cachedBranding()) ?? defaultBranding);
-          return;
-        }
-        await loadBranding(profileId, 'Error fetching company settings for login:');
-      } finally {
-        setLoading(false);
-      }
-    },
-    [client, loadBranding],
+        if (!profileId) return (await cachedBranding()) ?? defaultBranding;
+        return loadBranding(profileId, 'Error fetching company settings for login:');
+      }),
+    [client, loadBranding, runRead],
   );
 
   // Follow the session: a new user (or the end of the session) reads afresh.
@@ -84,8 +90,8 @@ export function CompanySettingsProvider({ client, children }: CompanySettingsPro
   }, [refreshSettings]);
 
   const value = useMemo(
-    () => ({ settings, loading, fetchSettingsForLogin, refreshSettings }),
-    [settings, loading, fetchSettingsForLogin, refreshSettings],
+    () => ({ settings, loading: loading || readFor !== userId, fetchSettingsForLogin, refreshSettings }),
+    [settings, loading, readFor, userId, fetchSettingsForLogin, refreshSettings],
   );
   return <CompanySettingsContext.Provider value={value}>{children}</CompanySettingsContext.Provider>;
 }
