@@ -1,5 +1,8 @@
 // korval-server: parses the settings, opens the data folder and serves, or
 // runs one of its maintenance commands.
+#include <termios.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <stdexcept>
 
@@ -7,18 +10,42 @@
 #include "app/config.hpp"
 #include "app/context.hpp"
 #include "app/router.hpp"
+#include "auth/account_store.hpp"
 #include "auth/jwt.hpp"
 #include "http/server.hpp"
 #include "observe/log.hpp"
 
 namespace {
 
-int serve(const korval::app::ServerContext& ctx) {
+// The password of `user create`, from standard input (never an argument, which
+// other users could see); not echoed when typed at a terminal.
+std::string read_password() {
+  bool terminal = isatty(STDIN_FILENO);
+  termios saved{};
+  if (terminal) {
+    std::cerr << "Password: " << std::flush;
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string password;
+  std::getline(std::cin, password);
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << std::endl;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
+int serve(korval::app::ServerContext& ctx) {
   korval::app::Router router(ctx);
   korval::http::ServerLimits limits;
   limits.max_body_bytes = ctx.config.max_body_bytes;
   korval::http::Server server(ctx.config.listen, ctx.config.port, ctx.config.threads, limits,
                               [&router](const korval::http::Request& r) { return router.handle(r); });
+  ctx.public_url = ctx.config.effective_public_url(server.port());
   server.run([&] {
     std::cout << "korval-server listening on http://" << ctx.config.listen << ":" << server.port() << std::endl;
   });
@@ -40,7 +67,22 @@ int main(int argc, char** argv) {
     }
     if (config->command == "mint-token") {
       std::string id = korval::app::ensure_account(*ctx, config->mint_email);
-      std::cout << korval::app::issue_access_token(*ctx, id, config->mint_email, config->mint_ttl) << std::endl;
+      std::cout << korval::app::issue_access_token(*ctx, id, config->mint_ttl) << std::endl;
+      return 0;
+    }
+    if (config->command == "user-create") {
+      std::string password = read_password();
+      if (password.size() < 6) {
+        std::cerr << "korval-server: the password must have at least 6 characters" << std::endl;
+        return 2;
+      }
+      if (korval::auth::find_account_by_email(ctx->database->connection(), config->mint_email)) {
+        std::cerr << "korval-server: an account with this e-mail already exists" << std::endl;
+        return 1;
+      }
+      korval::app::ensure_account(*ctx, config->mint_email, password, config->mint_admin);
+      std::cout << "account " << config->mint_email << " created" << (config->mint_admin ? " (super-administrator)" : "")
+                << std::endl;
       return 0;
     }
     return serve(*ctx);

@@ -2,38 +2,34 @@
 
 #include <stdexcept>
 
-#include "auth/jwt.hpp"
+#include "auth/account_store.hpp"
+#include "auth/password.hpp"
+#include "auth/sessions.hpp"
 #include "common/time.hpp"
 #include "common/uuid.hpp"
 
 namespace korval::app {
 
-std::string ensure_account(const ServerContext& ctx, const std::string& email) {
+std::string ensure_account(const ServerContext& ctx, const std::string& email, const std::string& password, bool admin) {
   auto& conn = ctx.database->connection();
-  db::SqliteFailure failure;
-  std::vector<std::string> found;
-  db::SqlFragment lookup;
-  lookup.append("SELECT id FROM auth_users WHERE email = ").bind(email);
-  db::query_texts(conn, lookup, found, failure);
-  if (!found.empty()) return found.front();
-
-  std::string id = new_uuid();
+  if (auto existing = auth::find_account_by_email(conn, email)) return existing->id;
   db::Transaction transaction(conn, true);
-  db::SqlFragment user, profile;
-  user.append("INSERT INTO auth_users (id, email) VALUES (").bind(id).append(", ").bind(email).append(")");
-  profile.append("INSERT INTO profiles (id, username) VALUES (").bind(id).append(", ").bind(email).append(")");
-  if (!db::execute(conn, user, failure) || !db::execute(conn, profile, failure) || !transaction.commit(failure))
-    throw std::runtime_error("cannot create the account: " + failure.message);
-  return id;
+  auth::NewAccount fresh;
+  fresh.email = email;
+  fresh.password_hash = password.empty() ? "" : auth::hash_password(password);
+  fresh.confirmed = true;
+  fresh.super_admin = admin || (!ctx.config.admin_email.empty() && auth::lower_case(email) == ctx.config.admin_email);
+  auto created = auth::insert_account(conn, fresh);
+  db::SqliteFailure failure;
+  if (!created.ok()) throw std::runtime_error("cannot create the account: " + created.error().message);
+  if (!transaction.commit(failure)) throw std::runtime_error("cannot create the account: " + failure.message);
+  return created->id;
 }
 
-std::string issue_access_token(const ServerContext& ctx, const std::string& user_id, const std::string& email,
-                               std::int64_t ttl_seconds) {
-  std::int64_t now = now_micros() / 1000000;
-  nlohmann::json claims = {{"aud", "authenticated"}, {"sub", user_id},       {"email", email},
-                           {"role", "authenticated"}, {"iat", now},          {"exp", now + ttl_seconds},
-                           {"iss", "korval"},         {"aal", "aal1"},       {"is_anonymous", false}};
-  return auth::sign_jwt(claims, ctx.jwt_secret);
+std::string issue_access_token(const ServerContext& ctx, const std::string& user_id, std::int64_t ttl_seconds) {
+  auto account = auth::find_account_by_id(ctx.database->connection(), user_id);
+  if (!account) throw std::runtime_error("no such account");
+  return auth::sign_access_token(ctx, *account, new_uuid(), now_micros() / 1000000, ttl_seconds);
 }
 
 }  // namespace korval::app

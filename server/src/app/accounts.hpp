@@ -1,6 +1,6 @@
-// Accounts as the tables API needs them: the account row every business row
-// points at, and its profile. The auth service creates them on sign-up; the
-// mint-token command creates them for tests and administration.
+// Accounts made from the command line: the first administrator (user create)
+// and accounts with a token for tests (mint-token). Sign-ups go through the
+// auth service instead.
 #pragma once
 
 #include <string>
@@ -9,11 +9,12 @@
 
 namespace korval::app {
 
-// The id of the account with this e-mail, created (with its profile) if absent.
-std::string ensure_account(const ServerContext& ctx, const std::string& email);
+// The id of the account with this e-mail, created confirmed (with its
+// profile) if absent. An empty password leaves it without one (no sign-in).
+std::string ensure_account(const ServerContext& ctx, const std::string& email, const std::string& password = "",
+                           bool admin = false);
 
 // An access token for that account, valid for ttl_seconds.
-std::string issue_access_token(const ServerContext& ctx, const std::string& user_id, const std::string& email,
-                               std::int64_t ttl_seconds);
+std::string issue_access_token(const ServerContext& ctx, const std::string& user_id, std::int64_t ttl_seconds);
 
 }  // namespace korval::app

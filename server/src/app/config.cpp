@@ -54,6 +54,18 @@ void apply(Config& c, const std::string& key, const std::string& value) {
   else if (key == "threads") c.threads = static_cast<int>(to_number("--threads", value, 0, 256));
   else if (key == "max-rows") c.max_rows = to_number("--max-rows", value, 1, 10000000);
   else if (key == "email") c.mint_email = lower(value);
+  else if (key == "public-url") {
+    c.public_url = value;
+    while (!c.public_url.empty() && c.public_url.back() == '/') c.public_url.pop_back();
+  } else if (key == "email-confirmation") {
+    if (value != "on" && value != "off") throw std::invalid_argument("--email-confirmation must be on or off");
+    c.email_confirmation = value == "on";
+  } else if (key == "access-token-ttl") c.access_token_ttl = to_number("--access-token-ttl", value, 60, 86400);
+  else if (key == "smtp-host") c.smtp_host = value;
+  else if (key == "smtp-port") c.smtp_port = static_cast<std::uint16_t>(to_number("--smtp-port", value, 1, 65535));
+  else if (key == "smtp-user") c.smtp_user = value;
+  else if (key == "smtp-password") c.smtp_password = value;
+  else if (key == "smtp-sender") c.smtp_sender = value;
   else if (key == "expires-in") c.mint_ttl = to_number("--expires-in", value, -86400, 31536000);
   else throw std::invalid_argument("unknown option --" + key + " (see --help)");
 }
@@ -67,7 +79,12 @@ constexpr EnvSetting kEnvironment[] = {
     {"KORVAL_DATA_DIR", "data"},       {"KORVAL_CORS_ORIGINS", "cors-origins"},
     {"KORVAL_LOG_LEVEL", "log-level"}, {"KORVAL_ADMIN_EMAIL", "admin-email"},
     {"KORVAL_WEB_DIR", "web-dir"},     {"KORVAL_THREADS", "threads"},
-    {"KORVAL_MAX_ROWS", "max-rows"},
+    {"KORVAL_MAX_ROWS", "max-rows"},   {"KORVAL_PUBLIC_URL", "public-url"},
+    {"KORVAL_EMAIL_CONFIRMATION", "email-confirmation"},
+    {"KORVAL_ACCESS_TOKEN_TTL", "access-token-ttl"},
+    {"KORVAL_SMTP_HOST", "smtp-host"}, {"KORVAL_SMTP_PORT", "smtp-port"},
+    {"KORVAL_SMTP_USER", "smtp-user"}, {"KORVAL_SMTP_PASSWORD", "smtp-password"},
+    {"KORVAL_SMTP_SENDER", "smtp-sender"},
 };
 
 }  // namespace
@@ -81,6 +98,9 @@ Usage:
   korval-server mint-token --email E [--expires-in S] [options]
                                       create the account E if needed and print an
                                       access token for it (tests, administration)
+  korval-server user create --email E [--admin] [options]
+                                      create a confirmed account; its password is
+                                      read from standard input
 
 Options (each also read from the environment variable shown):
   --listen ADDR         address to listen on            KORVAL_LISTEN      (127.0.0.1)
@@ -93,10 +113,22 @@ Options (each also read from the environment variable shown):
   --web-dir DIR         built interface to serve at /   KORVAL_WEB_DIR
   --threads N           event loops, 0 = one per core   KORVAL_THREADS     (0)
   --max-rows N          most rows in one answer         KORVAL_MAX_ROWS    (100000)
+  --public-url URL      address browsers use; links in  KORVAL_PUBLIC_URL  (http://LISTEN:PORT)
+                        e-mails point at it
+  --email-confirmation on|off  sign-ups wait for the    KORVAL_EMAIL_CONFIRMATION (off)
+                        e-mailed link, or are confirmed at once
+  --access-token-ttl S  access token lifetime (s)       KORVAL_ACCESS_TOKEN_TTL (3600)
+  --smtp-host HOST      send mail through this server   KORVAL_SMTP_HOST   (none: outbox only)
+  --smtp-port N         its port (STARTTLS required)    KORVAL_SMTP_PORT   (587)
+  --smtp-user NAME      SMTP account                    KORVAL_SMTP_USER
+                        its password: only from the environment, KORVAL_SMTP_PASSWORD
+  --smtp-sender ADDR    From: address                   KORVAL_SMTP_SENDER
   --help                this text
 
 The data folder is created on first start. It holds korval.db (SQLite, WAL) and
-jwt_secret (readable by its owner only), from which the anonymous key derives.
+jwt_secret (readable by its owner only), from which the anonymous key derives,
+and outbox/, where every e-mail is written as an .eml file (and sent by SMTP
+when --smtp-host is set).
 )";
 }
 
@@ -107,7 +139,12 @@ std::optional<Config> parse_config(int argc, char** argv) {
   }
   int i = 1;
   if (i < argc && argv[i][0] != '-') c.command = argv[i++];
-  if (c.command != "serve" && c.command != "anon-key" && c.command != "mint-token")
+  if (c.command == "user") {
+    if (i >= argc || std::string(argv[i]) != "create") throw std::invalid_argument("usage: korval-server user create --email E [--admin]");
+    c.command = "user-create";
+    ++i;
+  }
+  if (c.command != "serve" && c.command != "anon-key" && c.command != "mint-token" && c.command != "user-create")
     throw std::invalid_argument("unknown command \"" + c.command + "\" (see --help)");
   for (; i < argc; ++i) {
     std::string arg = argv[i];
@@ -115,6 +152,12 @@ std::optional<Config> parse_config(int argc, char** argv) {
       std::cout << help_text();
       return std::nullopt;
     }
+    if (arg == "--admin") {
+      c.mint_admin = true;
+      continue;
+    }
+    if (arg == "--smtp-password" || arg.rfind("--smtp-password=", 0) == 0)
+      throw std::invalid_argument("the SMTP password is read from KORVAL_SMTP_PASSWORD only, never from the command line");
     if (arg.rfind("--", 0) != 0) throw std::invalid_argument("unexpected argument \"" + arg + "\" (see --help)");
     std::string key = arg.substr(2), value;
     if (auto eq = key.find('='); eq != std::string::npos) {
@@ -127,8 +170,16 @@ std::optional<Config> parse_config(int argc, char** argv) {
     }
     apply(c, key, value);
   }
-  if (c.command == "mint-token" && c.mint_email.empty()) throw std::invalid_argument("mint-token needs --email");
+  if ((c.command == "mint-token" || c.command == "user-create") && c.mint_email.empty())
+    throw std::invalid_argument(c.command + " needs --email");
   return c;
+}
+
+std::string Config::effective_public_url(std::uint16_t bound_port) const {
+  if (!public_url.empty()) return public_url;
+  std::string host = listen == "0.0.0.0" || listen == "::" ? "127.0.0.1" : listen;
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(bound_port);
 }
 
 }  // namespace korval::app

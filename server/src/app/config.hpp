@@ -22,8 +22,23 @@ struct Config {
   std::int64_t max_rows = 100000;         // rows per answer at most
   std::size_t max_body_bytes = 8 * 1024 * 1024;
   int cache_kib = 64 * 1024;              // SQLite page cache per connection
-  std::string mint_email;                 // mint-token: the account
+  std::string mint_email;                 // mint-token, user create: the account
   std::int64_t mint_ttl = 3600;
+  bool mint_admin = false;                // user create --admin
+
+  // Accounts and mail.
+  std::string public_url;                 // how browsers reach this server; default http://<listen>:<port>
+  bool email_confirmation = false;        // sign-ups wait for the e-mailed link (off: confirmed at once)
+  std::int64_t access_token_ttl = 3600;
+  std::int64_t refresh_reuse_seconds = 10;
+  std::string smtp_host;                  // empty: mail goes to the outbox folder only
+  std::uint16_t smtp_port = 587;
+  std::string smtp_user;
+  std::string smtp_password;              // from KORVAL_SMTP_PASSWORD; never logged
+  std::string smtp_sender;
+
+  // The address links in e-mails and the interface's settings point at.
+  std::string effective_public_url(std::uint16_t bound_port) const;
 };
 
 // Parses argv over the environment. Throws std::invalid_argument with a

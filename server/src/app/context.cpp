@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "auth/account_store.hpp"
 #include "db/migrations.hpp"
 
 namespace korval::app {
@@ -55,6 +56,9 @@ std::unique_ptr<ServerContext> open_context(const Config& config) {
   ctx->database->migrate();
   ctx->schema = schema::SchemaCache::load(ctx->database->connection());
   ctx->policies = policy::PolicySet::from_json(nlohmann::json::parse(db::embedded_policies()));
+  auth::grant_configured_admin(ctx->database->connection(), config.admin_email);
+  ctx->mailer = std::make_unique<mail::Mailer>(ctx->config, (dir / "outbox").string());
+  ctx->public_url = config.effective_public_url(config.port);
   return ctx;
 }
 

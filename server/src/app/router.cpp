@@ -2,7 +2,11 @@
 
 #include <chrono>
 
+#include "app/web_assets.hpp"
+#include "auth/auth_handler.hpp"
 #include "auth/request_auth.hpp"
+#include "rpc/rpc_handler.hpp"
+#include "storage/storage_handler.hpp"
 #include "observe/log.hpp"
 #include "rest/handler.hpp"
 
@@ -54,13 +58,20 @@ http::Response Router::route(const http::Request& request) const {
   const std::string& path = request.path;
   if (starts_with(path, "/rest/v1/")) {
     std::string table;
-    if (!percent_decode_path(path.substr(9), table) || table.find('/') != std::string::npos) return not_found();
+    if (!percent_decode_path(path.substr(9), table)) return not_found();
     if (table.empty()) return http::json_response(200, "{}");
+    bool is_rpc = starts_with(table, "rpc/");
+    if (is_rpc) table = table.substr(4);
+    if (table.find('/') != std::string::npos) return not_found();
     auto auth = auth::authenticate(request, ctx_);
     if (!auth.ok()) return rest::error_response(auth.error());
+    if (is_rpc) return rpc::handle_rpc_request(request, table, auth.value(), ctx_);
     return rest::handle_table_request(request, table, auth.value(), ctx_);
   }
-  return not_found();
+  if (starts_with(path, "/auth/v1/")) return auth::handle_auth_request(request, path.substr(8), ctx_);
+  if (starts_with(path, "/storage/v1/")) return storage::handle_storage_request(request, path.substr(11), ctx_);
+  if (starts_with(path, "/rest/") || starts_with(path, "/auth/") || starts_with(path, "/storage/")) return not_found();
+  return serve_web_asset(request, ctx_);
 }
 
 }  // namespace korval::app

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "auth/account_store.hpp"
 #include "auth/jwt.hpp"
 #include "common/time.hpp"
 #include "common/uuid.hpp"
@@ -27,11 +28,20 @@ Result<policy::AuthContext> authenticate(const http::Request& request, const app
   auth.role = policy::Role::authenticated;
   auth.user_id = normalize_uuid(claims.value("sub", ""));
   if (auth.user_id.empty()) return errors::jwt_invalid("JWT subject is not an account");
-  auth.email = claims.value("email", "");
-  std::string email_lower = auth.email;
-  std::transform(email_lower.begin(), email_lower.end(), email_lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  auth.super_admin = !ctx.config.admin_email.empty() && email_lower == ctx.config.admin_email;
+  // The account's current state decides, not what the token says: a
+  // deactivated account is refused at once, and the super-administrator right
+  // is the server's own record.
+  db::SqlFragment q;
+  q.append("SELECT json_object('email', email, 'active', is_active, 'admin', is_super_admin) FROM auth_users WHERE id = ")
+      .bind(auth.user_id);
+  std::vector<nlohmann::json> rows;
+  db::SqliteFailure failure;
+  if (!db::query_json(ctx.database->connection(), q, rows, failure)) return db::sqlite_error_to_api(failure);
+  if (rows.empty()) return errors::jwt_invalid("The account of this token no longer exists");
+  if (rows[0]["active"].get<int>() == 0) return errors::jwt_invalid("The account of this token is deactivated");
+  auth.email = rows[0]["email"];
+  auth.super_admin = rows[0]["admin"].get<int>() != 0 ||
+                    (!ctx.config.admin_email.empty() && lower_case(auth.email) == ctx.config.admin_email);
   return auth;
 }
 

@@ -13,7 +13,8 @@ std::string cache_key(const SqlFragment& query) {
     if (std::holds_alternative<std::monostate>(value)) key += 'N';
     else if (const auto* i = std::get_if<std::int64_t>(&value)) key += 'i' + std::to_string(*i);
     else if (const auto* d = std::get_if<double>(&value)) key += 'd' + std::to_string(*d);
-    else key += 's' + std::get<std::string>(value);
+    else if (const auto* text = std::get_if<std::string>(&value)) key += 's' + *text;
+    else key += 'b' + std::get<Blob>(value).bytes;
   }
   return key;
 }

@@ -9,7 +9,13 @@
 
 namespace korval::db {
 
-using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+// Bytes stored as a BLOB (files), as opposed to text.
+struct Blob {
+  std::string bytes;
+  bool operator==(const Blob&) const = default;
+};
+
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
 
 // A piece of SQL with its parameters, in the order of their `?` marks.
 struct SqlFragment {

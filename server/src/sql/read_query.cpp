@@ -8,6 +8,13 @@ using db::SqlFragment;
 std::string json_path_literal(const std::vector<std::string>& path) {
   std::string out = "$";
   for (const auto& key : path) {
+    // data->0 and data->-1 index arrays; every other key names a member.
+    bool index = !key.empty() && key.find_first_not_of("0123456789", key[0] == '-' ? 1 : 0) == std::string::npos &&
+                 key != "-";
+    if (index) {
+      out += key[0] == '-' ? "[#" + key + "]" : "[" + key + "]";
+      continue;
+    }
     out += ".\"";
     for (char c : key) {
       if (c == '"' || c == '\\') out += '\\';

@@ -24,6 +24,7 @@ constexpr const char* kBinta = "22222222-2222-4222-8222-222222222222";
 class ReadQueryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (database) return;  // several suites share the one fixture database
     database = new db::Database("file:read_query_test?mode=memory&cache=shared", 2048);
     database->migrate();
     database->connection().exec_script(std::string(R"sql(

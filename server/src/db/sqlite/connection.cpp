@@ -97,6 +97,8 @@ void Statement::bind_all(const std::vector<SqlValue>& params) {
       sqlite3_bind_int64(stmt_, index, *i);
     } else if (const auto* d = std::get_if<double>(&value)) {
       sqlite3_bind_double(stmt_, index, *d);
+    } else if (const auto* blob = std::get_if<Blob>(&value)) {
+      sqlite3_bind_blob64(stmt_, index, blob->bytes.data(), blob->bytes.size(), SQLITE_TRANSIENT);
     } else {
       const auto& s = std::get<std::string>(value);
       sqlite3_bind_text64(stmt_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -121,6 +123,11 @@ std::string_view Statement::column_text(int i) const {
   if (!text) return {};
   return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))};
 }
+std::string_view Statement::column_blob(int i) const {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+  if (!bytes) return {};
+  return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))};
+}
 std::int64_t Statement::column_int(int i) const { return sqlite3_column_int64(stmt_, i); }
 double Statement::column_double(int i) const { return sqlite3_column_double(stmt_, i); }
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
@@ -132,6 +139,13 @@ bool query_texts(Connection& conn, const SqlFragment& q, std::vector<std::string
   failure.code = 0;
   while (stmt.step(failure)) out.emplace_back(stmt.column_text(0));
   return failure.code == 0;
+}
+
+bool query_json(Connection& conn, const SqlFragment& q, std::vector<nlohmann::json>& out, SqliteFailure& failure) {
+  std::vector<std::string> texts;
+  if (!query_texts(conn, q, texts, failure)) return false;
+  for (const auto& text : texts) out.push_back(nlohmann::json::parse(text));
+  return true;
 }
 
 bool query_int(Connection& conn, const SqlFragment& q, std::int64_t& out, SqliteFailure& failure) {

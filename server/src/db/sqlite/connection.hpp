@@ -13,6 +13,8 @@
 #include "db/value.hpp"
 #include "errors/error.hpp"
 
+#include <nlohmann/json.hpp>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -69,6 +71,7 @@ class Statement {
 
   bool column_is_null(int i) const;
   std::string_view column_text(int i) const;
+  std::string_view column_blob(int i) const;
   std::int64_t column_int(int i) const;
   double column_double(int i) const;
   int column_count() const;
@@ -91,6 +94,8 @@ bool query_texts(Connection& conn, const SqlFragment& q, std::vector<std::string
                  SqliteFailure& failure);
 // Runs a statement and returns the first column of the first row as an integer.
 bool query_int(Connection& conn, const SqlFragment& q, std::int64_t& out, SqliteFailure& failure);
+// Runs a statement whose first column is a JSON object per row (json_object).
+bool query_json(Connection& conn, const SqlFragment& q, std::vector<nlohmann::json>& out, SqliteFailure& failure);
 // Runs a statement that returns no rows (or whose rows are ignored).
 bool execute(Connection& conn, const SqlFragment& q, SqliteFailure& failure);
 
