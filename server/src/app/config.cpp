@@ -61,6 +61,7 @@ void apply(Config& c, const std::string& key, const std::string& value) {
     if (value != "on" && value != "off") throw std::invalid_argument("--email-confirmation must be on or off");
     c.email_confirmation = value == "on";
   } else if (key == "access-token-ttl") c.access_token_ttl = to_number("--access-token-ttl", value, 60, 86400);
+  else if (key == "refresh-reuse-seconds") c.refresh_reuse_seconds = to_number("--refresh-reuse-seconds", value, 0, 300);
   else if (key == "smtp-host") c.smtp_host = value;
   else if (key == "smtp-port") c.smtp_port = static_cast<std::uint16_t>(to_number("--smtp-port", value, 1, 65535));
   else if (key == "smtp-user") c.smtp_user = value;
@@ -118,6 +119,8 @@ Options (each also read from the environment variable shown):
   --email-confirmation on|off  sign-ups wait for the    KORVAL_EMAIL_CONFIRMATION (off)
                         e-mailed link, or are confirmed at once
   --access-token-ttl S  access token lifetime (s)       KORVAL_ACCESS_TOKEN_TTL (3600)
+  --refresh-reuse-seconds S  how long a replaced refresh token still works (10);
+                        reused later, it ends its session
   --smtp-host HOST      send mail through this server   KORVAL_SMTP_HOST   (none: outbox only)
   --smtp-port N         its port (STARTTLS required)    KORVAL_SMTP_PORT   (587)
   --smtp-user NAME      SMTP account                    KORVAL_SMTP_USER

@@ -17,6 +17,12 @@ constexpr const char* kAccountColumns =
     "'recovery_sent_at', recovery_sent_at, 'last_sign_in_at', last_sign_in_at, "
     "'metadata', json(user_metadata), 'super_admin', is_super_admin, 'active', is_active) FROM auth_users WHERE ";
 
+// Set once at start from the server's settings.
+std::string& configured_admin_email() {
+  static std::string email;
+  return email;
+}
+
 std::optional<std::string> optional_text(const json& row, const char* key) {
   if (!row.contains(key) || row[key].is_null()) return std::nullopt;
   return row[key].get<std::string>();
@@ -40,7 +46,8 @@ std::optional<Account> find(db::Connection& conn, const char* column, const std:
   a.recovery_sent_at = optional_text(row, "recovery_sent_at");
   a.last_sign_in_at = optional_text(row, "last_sign_in_at");
   a.metadata = row["metadata"].is_object() ? row["metadata"] : json::object();
-  a.super_admin = row["super_admin"].get<int>() != 0;
+  a.super_admin = row["super_admin"].get<int>() != 0 ||
+                  (!configured_admin_email().empty() && a.email == configured_admin_email());
   a.active = row["active"].get<int>() != 0;
   return a;
 }
@@ -133,6 +140,7 @@ Status set_flag(db::Connection& conn, const std::string& id, const char* column,
 
 void grant_configured_admin(db::Connection& conn, const std::string& admin_email) {
   if (admin_email.empty()) return;
+  configured_admin_email() = lower_case(admin_email);
   db::SqlFragment q;
   q.append("UPDATE auth_users SET is_super_admin = 1 WHERE email = ").bind(lower_case(admin_email));
   db::SqliteFailure failure;

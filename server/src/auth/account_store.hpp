@@ -49,7 +49,9 @@ Status set_password_hash(db::Connection& conn, const std::string& id, const std:
 Status set_metadata(db::Connection& conn, const std::string& id, const nlohmann::json& metadata);
 Status set_flag(db::Connection& conn, const std::string& id, const char* column, bool value);
 
-// Makes the configured administrator address a super-administrator.
+// Makes the configured administrator address a super-administrator: now for
+// an existing account, and from then on for any account read with it (one
+// created later, or by another process such as `user create`).
 void grant_configured_admin(db::Connection& conn, const std::string& admin_email);
 
 nlohmann::json user_json(const Account& account);

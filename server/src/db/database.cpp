@@ -1,6 +1,10 @@
 #include "db/database.hpp"
 
 #include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include <sqlite3.h>
 
 #include "db/change_log.hpp"
 #include "db/migrations.hpp"
@@ -8,6 +12,10 @@
 namespace korval::db {
 
 Connection& Database::connection() {
+  // SQLite's memory statistics take a global lock on every allocation and
+  // nothing here reads them; off before the first connection opens.
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   // One connection per thread and database file; worker threads live as long
   // as the server, so the connection is closed when the thread ends.
   thread_local std::map<std::string, std::unique_ptr<Connection>> connections;
@@ -44,7 +52,10 @@ void Database::migrate() {
 
 Transaction::Transaction(Connection& conn, bool write) : conn_(conn) {
   conn_.pending_writes().clear();
-  conn_.exec_script(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  SqlFragment begin;
+  begin.append(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  SqliteFailure failure;
+  if (!execute(conn_, begin, failure)) throw std::runtime_error("cannot begin a transaction: " + failure.message);
 }
 
 Transaction::~Transaction() {
@@ -66,11 +77,11 @@ void Transaction::rollback() {
   if (!open_) return;
   open_ = false;
   conn_.pending_writes().clear();
-  try {
-    conn_.exec_script("ROLLBACK");
-  } catch (...) {
-    // Nothing left to undo: SQLite already rolled back after the failure.
-  }
+  // A failure here means SQLite already rolled back after an error.
+  SqlFragment q;
+  q.append("ROLLBACK");
+  SqliteFailure failure;
+  execute(conn_, q, failure);
 }
 
 }  // namespace korval::db

@@ -111,16 +111,24 @@ Result<std::int64_t> run_int(db::Connection& conn, const db::SqlFragment& q) {
 Result<http::Response> handle_read(const Stage& s) {
   KORVAL_TRY_ASSIGN(queries, sql::build_read(s.plan_ctx, s.plan, s.ctx.config.max_rows));
   auto& conn = s.ctx.database->connection();
-  db::Transaction transaction(conn, false);
-  KORVAL_TRY_ASSIGN(rows, run_texts(conn, queries.rows));
   std::optional<std::int64_t> total;
-  if (s.request.prefer.count != CountPreference::none) {
+  std::vector<std::string> rows;
+  if (s.request.prefer.count == CountPreference::none) {
+    KORVAL_TRY_ASSIGN(read, run_texts(conn, queries.rows));
+    rows = std::move(read);
+  } else {
+    // One snapshot for the page and its count. The count runs first: the
+    // cache reads the table generations before the snapshot starts, so a
+    // write committed in between can only make the cached count stale-marked,
+    // never wrong.
+    db::Transaction transaction(conn, false);
     std::int64_t count = 0;
     db::SqliteFailure failure;
     if (!s.ctx.counts->count(conn, queries.count, count, failure)) return db::sqlite_error_to_api(failure);
     total = count;
+    KORVAL_TRY_ASSIGN(read, run_texts(conn, queries.rows));
+    rows = std::move(read);
   }
-  transaction.rollback();
 
   std::int64_t offset = s.plan.options && s.plan.options->offset ? *s.plan.options->offset : 0;
   if (total && offset > *total && offset > 0) return errors::range_not_satisfiable(offset, *total);
