@@ -2,6 +2,7 @@
 // give, the administrator's screens, the narrow-window menu, and the
 // notifications bell, in Chromium against a real korval-server.
 import assert from 'node:assert/strict'
+import { randomUUID } from 'node:crypto'
 import { after, before, describe, test } from 'node:test'
 import {
   adminEmail, baseUrl, missingServerPiece, notice, onDashboard, openBrowser, signIn,
@@ -132,9 +133,10 @@ describe('signed-in frame', { skip: skip ?? false }, () => {
     const { page } = browser
     const userId = sqlite(`SELECT id FROM auth_users WHERE email = ${sqlText(email)}`)
     assert.match(userId, /^[0-9a-f-]{36}$/)
-    sqlite(`INSERT INTO notifications (user_id, title, message, created_at) VALUES
-      (${sqlText(userId)}, 'Stock faible', 'Le riz est presque épuisé.', '2024-01-01T10:00:00.000000+00:00'),
-      (${sqlText(userId)}, 'Nouvelle commande', 'Commande reçue.', strftime('%Y-%m-%dT%H:%M:%f000+00:00', 'now'))`)
+    // Notifications are written by the backend only: straight into its database here.
+    sqlite(`INSERT INTO notifications (id, user_id, title, message, created_at) VALUES
+      (${sqlText(randomUUID())}, ${sqlText(userId)}, 'Stock faible', 'Le riz est presque épuisé.', '2024-01-01T10:00:00.000000+00:00'),
+      (${sqlText(randomUUID())}, ${sqlText(userId)}, 'Nouvelle commande', 'Commande reçue.', strftime('%Y-%m-%dT%H:%M:%f000+00:00', 'now'))`)
 
     const bell = page.getByRole('button', { name: 'Notifications' })
     const badge = page.getByTestId('notifications-badge')
