@@ -129,6 +129,14 @@ export async function signOutFromSideMenu(page) {
   await page.getByText('Connectez-vous à votre compte').waitFor()
 }
 
+/** The signed-in user as the backend client keeps it in the page's storage. */
+export async function storedUser(page) {
+  return page.evaluate(() => {
+    const key = Object.keys(localStorage).find((name) => name.startsWith('sb-') && name.endsWith('-auth-token'))
+    return key ? JSON.parse(localStorage.getItem(key)).user : null
+  })
+}
+
 /** Waits for the dashboard of a signed-in user. */
 export async function onDashboard(page) {
   await page.getByTestId('page-heading').filter({ hasText: 'Tableau de bord' }).waitFor()

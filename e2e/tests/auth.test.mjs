@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
 import {
   baseUrl, latestMailTo, missingServerPiece, notice, onDashboard, openBrowser, recoveryLink,
-  signIn, signOutFromSideMenu, signUp, uniqueEmail,
+  signIn, signOutFromSideMenu, signUp, storedUser, uniqueEmail,
 } from '../lib/harness.mjs'
 
 const skip = await missingServerPiece()
@@ -20,12 +20,15 @@ describe('sign-in and session', { skip: skip ?? false }, () => {
   })
   after(async () => {
     await browser?.close()
+    assert.deepEqual(browser?.pageErrors ?? [], [], 'no uncaught errors in the page')
   })
 
   test('a new account lands on the dashboard, and signs out', async () => {
     const { page } = browser
     await signUp(page, email, password, '0612345678')
     await onDashboard(page)
+    await notice(page).filter({ hasText: 'Compte créé avec succès !' }).waitFor()
+    assert.equal((await storedUser(page)).user_metadata.phone, '+33612345678')
     assert.equal(new URL(page.url()).pathname, '/')
     assert.equal(await page.title(), 'Tableau de bord - Korval')
 
@@ -39,7 +42,6 @@ describe('sign-in and session', { skip: skip ?? false }, () => {
     await page.goto(baseUrl + '/sales')
     await page.getByText('Connectez-vous à votre compte').waitFor()
     assert.equal(new URL(page.url()).pathname, '/')
-    assert.deepEqual(browser.pageErrors, [])
   })
 
   test('a wrong password shows "La connexion a échoué" and stays on the page', async () => {

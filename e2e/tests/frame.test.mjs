@@ -6,7 +6,7 @@ import { randomUUID } from 'node:crypto'
 import { after, before, describe, test } from 'node:test'
 import {
   adminEmail, baseUrl, missingServerPiece, notice, onDashboard, openBrowser, signIn,
-  signOutFromSideMenu, signUp, smallPng, sqlite, sqlText, uniqueEmail,
+  signOutFromSideMenu, signUp, smallPng, sqlite, sqlText, storedUser, uniqueEmail,
 } from '../lib/harness.mjs'
 
 const skip = await missingServerPiece()
@@ -28,12 +28,14 @@ describe('signed-in frame', { skip: skip ?? false }, () => {
   })
   after(async () => {
     await browser?.close()
+    assert.deepEqual(browser?.pageErrors ?? [], [], 'no uncaught errors in the page')
   })
 
   test('company settings with a logo rename the title and side menu, and brand the sign-in page', async () => {
     const { page } = browser
     const menu = page.getByTestId('side-menu')
     assert.equal(await menu.getByTestId('side-menu-company').textContent(), 'Korval')
+    assert.equal('phone' in (await storedUser(page)).user_metadata, false, 'an empty telephone field stores no phone')
 
     await menu.getByRole('button', { name: 'Paramètres' }).click()
     const dialog = page.getByRole('dialog')

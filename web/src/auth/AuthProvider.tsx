@@ -6,7 +6,7 @@
 import type { Session, SupabaseClient, User } from '@supabase/supabase-js';
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { toast } from '../app/notices/notice-store';
-import { AuthContext, type AuthContextValue, type AuthOutcome, type SignUpOptions } from './auth-context';
+import { AuthContext, type AuthContextValue, type AuthOutcome, type SignUpOptions, type SignUpOutcome } from './auth-context';
 import {
   forgetSessionAndPassword,
   isOfflineWithLocalStore,
@@ -96,14 +96,14 @@ export function AuthProvider({ client, adminEmail, children }: AuthProviderProps
   }, [client, establishSession, applySession]);
 
   const signUp = useCallback(
-    async (email: string, password: string, options?: SignUpOptions): Promise<AuthOutcome> => {
+    async (email: string, password: string, options?: SignUpOptions): Promise<SignUpOutcome> => {
       if (isOfflineWithLocalStore()) {
         const message = 'Une connexion Internet est requise pour créer un compte.';
         errorNotice('Hors connexion', message);
         return failure(message);
       }
-      const { error } = await client.auth.signUp({ email, password, options });
-      if (!error) return { error: null };
+      const { data, error } = await client.auth.signUp({ email, password, options });
+      if (!error) return { error: null, signedIn: data.session !== null };
       const message = messageOf(error, genericFailure);
       errorNotice("Échec de l'inscription", message);
       return failure(message);

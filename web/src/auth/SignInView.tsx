@@ -46,15 +46,20 @@ export function SignInView({ mode, onModeChange, onForgotPassword }: SignInViewP
         if (error) toast({ title: 'La connexion a échoué', description: error.message, variant: 'destructive' });
         return;
       }
-      const { error } = await signUp(email, password, { data: phone ? { phone } : {} });
+      const { error, signedIn } = await signUp(email, password, { data: phone ? { phone } : {} });
       if (error) {
         toast({ title: "L'inscription a échoué", description: error.message, variant: 'destructive' });
         return;
       }
-      toast({
-        title: 'Compte créé avec succès !',
-        description: 'Veuillez vérifier vos e-mails pour confirmer votre inscription, puis connectez-vous.',
-      });
+      // A server that confirms accounts at once has signed the user in: no e-mail to wait for.
+      toast(
+        signedIn
+          ? { title: 'Compte créé avec succès !' }
+          : {
+              title: 'Compte créé avec succès !',
+              description: 'Veuillez vérifier vos e-mails pour confirmer votre inscription, puis connectez-vous.',
+            },
+      );
       onModeChange('sign-in');
     } finally {
       setBusy(false);

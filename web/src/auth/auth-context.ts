@@ -11,6 +11,11 @@ export interface AuthOutcome {
   error: AuthFailure | null;
 }
 
+export interface SignUpOutcome extends AuthOutcome {
+  /** True when the backend confirmed the account at once and signed the user in. */
+  signedIn?: boolean;
+}
+
 export interface SignUpOptions {
   data?: Record<string, unknown>;
 }
@@ -21,7 +26,7 @@ export interface AuthContextValue {
   /** True until the first session is applied; never true again. */
   loading: boolean;
   isSuperAdmin: boolean;
-  signUp(email: string, password: string, options?: SignUpOptions): Promise<AuthOutcome>;
+  signUp(email: string, password: string, options?: SignUpOptions): Promise<SignUpOutcome>;
   signIn(email: string, password: string): Promise<AuthOutcome>;
   signOut(): Promise<AuthOutcome>;
   sendPasswordResetEmail(email: string): Promise<AuthOutcome>;
