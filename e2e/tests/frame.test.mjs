@@ -98,12 +98,16 @@ describe('signed-in frame', { skip: skip ?? false }, () => {
       await signUp(admin.page, adminEmail.toUpperCase(), 'admin-mdp-1')
       await onDashboard(admin.page)
       await admin.page.getByTestId('side-menu').getByText('Administration', { exact: true }).waitFor()
+      // The administrator works under the defaults, even with a company row of their own.
+      const adminId = sqlite(`SELECT id FROM auth_users WHERE email = ${sqlText(adminEmail)}`)
+      sqlite(`INSERT INTO company_settings (id, user_id, company_name) VALUES (${sqlText(randomUUID())}, ${sqlText(adminId)}, 'Siège')`)
       await admin.page.goto(baseUrl + '/super-admin/users')
       await admin.page.getByTestId('page-heading').filter({ hasText: 'Gestion Utilisateurs' }).waitFor()
       await titleBecomes(admin.page, 'Gestion Utilisateurs - Korval')
       // Both the entry and its parent are highlighted on a sub-page.
       const active = await admin.page.locator('[data-testid="side-menu"] a[data-active="true"]').allTextContents()
       assert.deepEqual(active, ['Dashboard Admin', 'Gestion Utilisateurs'])
+      assert.equal(await admin.page.getByTestId('side-menu-company').textContent(), 'Korval')
     } finally {
       await admin.close()
     }
