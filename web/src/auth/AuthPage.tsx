@@ -3,7 +3,7 @@
 // A change of view or mode draws the new one empty.
 
 import { Building2 } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { defaultCompanyName, type CompanyBranding } from '../settings/company-settings-context';
 import { ForgotPasswordView } from './ForgotPasswordView';
 import { SignInView, type SignInMode } from './SignInView';
@@ -11,6 +11,11 @@ import { SignInView, type SignInMode } from './SignInView';
 export function AuthPage({ companySettings }: { companySettings: CompanyBranding }) {
   const [view, setView] = useState<'sign-in' | 'forgot-password'>('sign-in');
   const [mode, setMode] = useState<SignInMode>('sign-in');
+
+  // After a sign-out the title would still name the last screen.
+  useEffect(() => {
+    document.title = companySettings.company_name || defaultCompanyName;
+  }, [companySettings.company_name]);
 
   return (
     <main className="flex min-h-screen items-center justify-center bg-gradient-to-br from-slate-50 to-blue-50 p-4">
