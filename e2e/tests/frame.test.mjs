@@ -84,6 +84,35 @@ describe('signed-in frame', { skip: skip ?? false }, () => {
     await titleBecomes(page, 'Tableau de bord - Boutique Binta')
   })
 
+  test('a refused logo saves nothing, and saving again keeps one row', async () => {
+    const { page } = browser
+    const menu = page.getByTestId('side-menu')
+    await menu.getByRole('button', { name: 'Paramètres' }).click()
+    const dialog = page.getByRole('dialog')
+    await dialog.getByLabel("Nom de l'entreprise").waitFor()
+    assert.equal(await dialog.getByLabel('Adresse').inputValue(), 'Rue 12\nDakar')
+    await dialog.getByLabel("Nom de l'entreprise").fill('Ne doit pas rester')
+    // The bucket takes PNG, JPEG and SVG only.
+    await dialog.locator('input[type=file]').setInputFiles({ name: 'anim.gif', mimeType: 'image/gif', buffer: Buffer.from('GIF89a') })
+    await dialog.getByRole('button', { name: 'Sauvegarder' }).click()
+    await notice(page).filter({ hasText: 'Erreur Upload' }).waitFor()
+    assert.equal(await dialog.isVisible(), true)
+    assert.equal(sqlite(`SELECT company_name FROM company_settings WHERE user_id = (SELECT id FROM auth_users WHERE email = ${sqlText(email)})`), 'Boutique Binta')
+    await dialog.getByRole('button', { name: 'Annuler' }).click()
+    await dialog.waitFor({ state: 'detached' })
+
+    await menu.getByRole('button', { name: 'Paramètres' }).click()
+    await dialog.getByLabel("Nom de l'entreprise").waitFor()
+    assert.equal(await dialog.getByLabel("Nom de l'entreprise").inputValue(), 'Boutique Binta')
+    await dialog.getByLabel("Numéro d'identification fiscale").fill('SN-2024-001')
+    await dialog.getByRole('button', { name: 'Sauvegarder' }).click()
+    await notice(page).filter({ hasText: 'Paramètres sauvegardés.' }).waitFor()
+    await dialog.waitFor({ state: 'detached' })
+    const rows = sqlite(`SELECT count(*), max(tax_id), max(logo_url LIKE '%logo_binta.png') FROM company_settings
+      WHERE user_id = (SELECT id FROM auth_users WHERE email = ${sqlText(email)})`)
+    assert.equal(rows, '1|SN-2024-001|1', 'one row, the new tax number, the logo kept')
+  })
+
   test('a user who is not the administrator is sent from /super-admin/users to /', async () => {
     const { page } = browser
     await page.goto(baseUrl + '/super-admin/users')
