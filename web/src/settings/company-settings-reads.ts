@@ -6,7 +6,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { desktopDataClient } from '../data/desktop-data-client';
 import { hasLocalStore } from '../data/local-store';
 import type { ResultError } from '../data/query-records';
-import { defaultBranding, defaultCompanyName, type CompanyBranding } from './company-settings-context';
+import { defaultCompanyName, type CompanyBranding } from './company-settings-context';
 
 const cacheItem = 'companySettings';
 
@@ -47,4 +47,3 @@ export async function findProfileIdByUsername(client: SupabaseClient, username: 
   return typeof data.id === 'string' ? data.id : null;
 }
 
-export { defaultBranding };
