@@ -3,6 +3,8 @@
 
 import type { ReactElement } from 'react';
 import type { ActionHandler } from '../quick-actions';
+import { InventoryScreen } from '../../inventory/products/InventoryScreen';
+import { SuppliersScreen } from '../../inventory/suppliers/SuppliersScreen';
 import { ScreenPlaceholder } from './ScreenPlaceholder';
 
 export interface ScreenProps {
@@ -22,11 +24,11 @@ export const screenRoutes: readonly ScreenRoute[] = [
   { path: '/quick-sale', requiresAdmin: false, render: placeholder('Vente Rapide') },
   { path: '/sales', requiresAdmin: false, render: placeholder('Gestion des ventes') },
   { path: '/credit-sales', requiresAdmin: false, render: placeholder('Ventes à crédit') },
-  { path: '/inventory', requiresAdmin: false, render: placeholder("Gestion d'inventaire") },
+  { path: '/inventory', requiresAdmin: false, render: () => <InventoryScreen /> },
   { path: '/purchase-orders', requiresAdmin: false, render: placeholder('Commandes Fournisseurs') },
   { path: '/expenses', requiresAdmin: false, render: placeholder('Gestion des charges') },
   { path: '/billing', requiresAdmin: false, render: placeholder('Facturation avancée') },
-  { path: '/suppliers', requiresAdmin: false, render: placeholder('Gestion des fournisseurs') },
+  { path: '/suppliers', requiresAdmin: false, render: () => <SuppliersScreen /> },
   { path: '/reports', requiresAdmin: false, render: placeholder('Comptabilité') },
   { path: '/super-admin', requiresAdmin: true, render: placeholder('Dashboard Admin') },
   { path: '/super-admin/users', requiresAdmin: true, render: placeholder('Gestion Utilisateurs') },
