@@ -1,8 +1,9 @@
 // The supplier form: a dialog that adds a supplier or edits one. It checks
 // the e-mail and the name, then inserts or updates the six text fields and
-// tells the screen to reload its page.
+// tells the screen to reload its page. Mounted on each opening, so its
+// fields always start from the supplier being edited (or empty).
 
-import { useEffect, useState, type ChangeEvent, type FormEvent, type ReactNode } from 'react';
+import { useState, type ChangeEvent, type FormEvent, type ReactNode } from 'react';
 import { toast } from '../../app/notices/notice-store';
 import { useAuth } from '../../auth/auth-context';
 import { backendClient } from '../../data/backend-client';
@@ -13,26 +14,18 @@ import { Spinner } from '../../ui/spinner';
 import { emailProblem, supplierFields, type SupplierFields, type SupplierRow } from './supplier-records';
 
 interface SupplierFormDialogProps {
-  open: boolean;
   /** The supplier being edited, or null for a new one. */
   supplier: SupplierRow | null;
-  onOpenChange(open: boolean): void;
+  onClose(): void;
   onSaved(): void;
 }
 
-export function SupplierFormDialog({ open, supplier, onOpenChange, onSaved }: SupplierFormDialogProps) {
+export function SupplierFormDialog({ supplier, onClose, onSaved }: SupplierFormDialogProps) {
   const { user } = useAuth();
   const [fields, setFields] = useState<SupplierFields>(() => supplierFields(supplier));
   const [emailError, setEmailError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const editing = supplier !== null;
-
-  // Each opening starts from the supplier being edited, or from empty fields.
-  useEffect(() => {
-    if (!open) return;
-    setFields(supplierFields(supplier));
-    setEmailError(null);
-  }, [open, supplier]);
 
   const setField = (name: keyof SupplierFields) => (event: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => {
     const value = event.target.value;
@@ -65,14 +58,14 @@ export function SupplierFormDialog({ open, supplier, onOpenChange, onSaved }: Su
       }
       toast({ title: 'Succès !', description: `Le fournisseur a été ${editing ? 'modifié' : 'ajouté'}.` });
       onSaved();
-      onOpenChange(false);
+      onClose();
     } finally {
       setSaving(false);
     }
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => !saving && onOpenChange(next)}>
+    <Dialog open onOpenChange={(open) => !open && !saving && onClose()}>
       <DialogContent
         title={editing ? 'Modifier le fournisseur' : 'Ajouter un fournisseur'}
         description={
@@ -122,7 +115,7 @@ export function SupplierFormDialog({ open, supplier, onOpenChange, onSaved }: Su
             <Textarea id="supplier-notes" placeholder="Informations supplémentaires" value={fields.notes} onChange={setField('notes')} />
           </Field>
           <DialogFooter>
-            <Button variant="outline" disabled={saving} onClick={() => onOpenChange(false)}>
+            <Button variant="outline" disabled={saving} onClick={onClose}>
               Annuler
             </Button>
             <Button type="submit" disabled={saving}>

@@ -26,20 +26,18 @@ async function readSupplierPage({ from, to }: { from: number; to: number }): Pro
   return { rows: data as SupplierRow[] | null, count, error };
 }
 
+/** The form's state: closed, or open on a supplier (null for a new one). */
+type FormState = { open: false } | { open: true; supplier: SupplierRow | null };
+
 function reportLoadFailure() {
   toast({ title: 'Erreur', description: 'Impossible de charger les fournisseurs.', variant: 'destructive' });
 }
 
 export function SuppliersScreen() {
   const list = usePagedList(readSupplierPage, supplierPageSize, reportLoadFailure);
-  const [formOpen, setFormOpen] = useState(false);
-  const [editedSupplier, setEditedSupplier] = useState<SupplierRow | null>(null);
+  const [form, setForm] = useState<FormState>({ open: false });
   const [supplierToDelete, setSupplierToDelete] = useState<SupplierRow | null>(null);
-
-  const openForm = useCallback((supplier: SupplierRow | null) => {
-    setEditedSupplier(supplier);
-    setFormOpen(true);
-  }, []);
+  const openForm = useCallback((supplier: SupplierRow | null) => setForm({ open: true, supplier }), []);
 
   useQuickAction((action) => {
     if (action.quickAction === 'new_supplier') openForm(null);
@@ -95,7 +93,7 @@ export function SuppliersScreen() {
         </div>
       )}
 
-      <SupplierFormDialog open={formOpen} supplier={editedSupplier} onOpenChange={setFormOpen} onSaved={list.reload} />
+      {form.open && <SupplierFormDialog supplier={form.supplier} onClose={() => setForm({ open: false })} onSaved={list.reload} />}
       <ConfirmDialog
         open={supplierToDelete !== null}
         onOpenChange={(open) => !open && setSupplierToDelete(null)}
