@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The inventory benchmark: 20,000 products of one user (with 20 categories
-# and 50 suppliers). Times, with the server's own access log, (1) the
-# inventory page: 12 rows with the category and supplier names embedded and
-# the exact count, (2) a search page by part of a name (ILIKE '%...%', 12
-# rows, exact count), (3) a search that matches almost nothing. Prints the
-# server time per request and the goal. Figures are noisy on a shared machine.
+# and 50 suppliers). Times, with the server's own access log, the inventory
+# page (12 rows with the category and supplier names embedded, exact count)
+# while turning pages and right after a save, and a search page by part of a
+# name (ILIKE '%...%', 12 rows, exact count) for a common and a rare text.
+# Prints the server time per request and the goal. Figures are noisy on a
+# shared machine.
 #
 # Settings (environment): KORVAL_BUILD_DIR (default build/; the server must be
 # built there), KORVAL_BENCH_REQUESTS (requests per case, default 300).

@@ -79,7 +79,7 @@ export function SuppliersScreen() {
         </div>
       ) : (
         <div>
-          <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+          <div className="grid items-start gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
             {list.rows.map((supplier) => (
               <SupplierCard
                 key={supplier.id}
