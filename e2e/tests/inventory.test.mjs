@@ -329,7 +329,7 @@ describe('inventory', { skip: skip ?? false }, () => {
     assert.equal(sqlite(`SELECT count(*) FROM products WHERE name = 'Jamais vendu'`), '0')
   })
 
-  test('the new_product quick action opens a fresh form once', async () => {
+  test('the new_product quick action opens a fresh form once; empty numbers are refused and a closed form starts over', async () => {
     const { page } = browser
     await page.getByTestId('side-menu').getByText('Gestion des fournisseurs').click()
     await page.getByText('Grands Moulins').waitFor()
@@ -337,6 +337,24 @@ describe('inventory', { skip: skip ?? false }, () => {
     const dialog = page.getByRole('dialog')
     await dialog.getByText('Ajouter un nouveau produit').waitFor()
     await dialog.getByText('Étape 1 sur 3').waitFor()
+
+    // Empty quantity and prices reach the backend, which refuses them; the values stay.
+    await dialog.getByLabel('Nom du produit').fill('Brouillon')
+    await dialog.getByRole('combobox').click()
+    await page.getByRole('option', { name: 'Céréales' }).click()
+    await dialog.getByRole('button', { name: 'Suivant →' }).click()
+    await dialog.getByRole('button', { name: 'Suivant →' }).click()
+    await dialog.getByRole('button', { name: 'Ajouter', exact: true }).click()
+    await notice(page).filter({ hasText: "Impossible d'enregistrer le produit:" }).waitFor()
+    await dialog.getByText('Étape 3 sur 3').waitFor()
+    assert.equal(sqlite(`SELECT count(*) FROM products WHERE name = 'Brouillon'`), '0')
+
+    // (Escape would first dismiss the notice on screen.)
+    await dialog.getByRole('button', { name: 'Fermer' }).click()
+    await dialog.waitFor({ state: 'detached' })
+    await page.getByRole('button', { name: 'Ajouter Produit' }).click()
+    await dialog.getByText('Étape 1 sur 3').waitFor()
+    assert.equal(await dialog.getByLabel('Nom du produit').inputValue(), '', 'a reopened form starts from empty values')
     await page.keyboard.press('Escape')
     await dialog.waitFor({ state: 'detached' })
 
