@@ -202,6 +202,9 @@ awk -v sc_med="$sql_count_median_us" -v sc_p99="$sql_count_p99_us" -v sc_mean="$
     r1 = n_cpu / sn_med
     r1w = (cores * 1e6 / n_rps) / sn_med
     printf "no count: server time per request / SQL time   %5.2fx by server CPU, %5.2fx by wall (2 cores / req/s); goal <= 1.5x: %s\n", r1, r1w, verdict(r1 <= 1.5)
+    r1h = hn_mean / sn_med
+    printf "no count: request handling in the server / SQL %5.2fx (parse, token, plan, SQL, JSON; no socket); goal <= 1.5x: %s\n", r1h, verdict(r1h <= 1.5)
+    printf "          (the socket round trip alone, (c), costs %.1f us of server CPU = %.2fx the SQL)\n", t_cpu, t_cpu / sn_med
     r2 = c_rps / (cores * 1e6 / sc_med)
     r2c = sc_med / c_cpu
     printf "count: req/s / raw-SQL ceiling                 %5.2f measured, %5.2f if the server had both cores (by its CPU); goal >= 0.85: %s\n", r2, r2c, verdict(r2 >= 0.85)

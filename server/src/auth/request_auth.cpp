@@ -6,8 +6,31 @@
 #include "auth/jwt.hpp"
 #include "common/time.hpp"
 #include "common/uuid.hpp"
+#include "db/change_log.hpp"
+
+#include <unordered_map>
 
 namespace korval::auth {
+namespace {
+
+// Per worker thread: tokens already verified (until they expire) and the
+// account state read for them, valid while the accounts table has not changed
+// since. A deactivation or a role change is a write to that table, so it is
+// seen by the very next request.
+struct CachedCaller {
+  policy::AuthContext auth;
+  std::int64_t expires_at = 0;
+  std::uint64_t accounts_generation = 0;
+};
+
+constexpr std::size_t kCachedTokens = 4096;
+
+std::unordered_map<std::string, CachedCaller>& token_cache() {
+  thread_local std::unordered_map<std::string, CachedCaller> cache;
+  return cache;
+}
+
+}  // namespace
 
 Result<policy::AuthContext> authenticate(const http::Request& request, const app::ServerContext& ctx) {
   policy::AuthContext auth;
@@ -17,7 +40,15 @@ Result<policy::AuthContext> authenticate(const http::Request& request, const app
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
       }))
     return errors::jwt_invalid("Authorization header is not a Bearer token");
-  KORVAL_TRY_ASSIGN(claims, verify_jwt(header.substr(7), ctx.jwt_secret, now_micros() / 1000000));
+  std::string token = header.substr(7);
+  std::int64_t now = now_micros() / 1000000;
+  std::uint64_t generation = db::ChangeLog::instance().generation("auth_users");
+  auto& cache = token_cache();
+  if (auto hit = cache.find(token); hit != cache.end()) {
+    if (hit->second.expires_at > now && hit->second.accounts_generation == generation) return hit->second.auth;
+    cache.erase(hit);
+  }
+  KORVAL_TRY_ASSIGN(claims, verify_jwt(token, ctx.jwt_secret, now));
   std::string role = claims.value("role", "");
   if (role == "anon") return auth;
   if (role == "service_role") {
@@ -42,6 +73,10 @@ Result<policy::AuthContext> authenticate(const http::Request& request, const app
   auth.email = rows[0]["email"];
   auth.super_admin = rows[0]["admin"].get<int>() != 0 ||
                     (!ctx.config.admin_email.empty() && lower_case(auth.email) == ctx.config.admin_email);
+  if (claims.contains("exp") && claims["exp"].is_number_integer()) {
+    if (cache.size() >= kCachedTokens) cache.clear();
+    cache.emplace(token, CachedCaller{auth, claims["exp"].get<std::int64_t>(), generation});
+  }
   return auth;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "common/json_body.hpp"
 #include "common/time.hpp"
@@ -108,39 +109,79 @@ Result<std::int64_t> run_int(db::Connection& conn, const db::SqlFragment& q) {
 
 // ---- reads ---------------------------------------------------------------
 
-Result<http::Response> handle_read(const Stage& s) {
-  KORVAL_TRY_ASSIGN(queries, sql::build_read(s.plan_ctx, s.plan, s.ctx.config.max_rows));
-  auto& conn = s.ctx.database->connection();
+// Everything a read needs once its SQL is built. The same query string from
+// the same caller always builds the same statements, so they are kept per
+// worker thread and the parse and plan are skipped next time.
+struct PreparedRead {
+  sql::ReadQueries queries;
+  std::int64_t offset = 0;
+  AcceptKind accept = AcceptKind::json;
+  bool count = false;
+};
+
+constexpr std::size_t kPreparedReads = 1024;
+
+std::unordered_map<std::string, PreparedRead>& prepared_reads() {
+  thread_local std::unordered_map<std::string, PreparedRead> cache;
+  return cache;
+}
+
+std::string read_cache_key(const http::Request& r, const std::string& table, const policy::AuthContext& auth) {
+  std::string key;
+  for (const auto* part : {&r.method, &table, &r.query, &auth.user_id}) {
+    key += *part;
+    key += '\x1f';
+  }
+  key += r.header("accept") + '\x1f' + r.joined_header("prefer") + '\x1f' + r.header("accept-profile") + '\x1f';
+  key += std::to_string(static_cast<int>(auth.role)) + (auth.super_admin ? "A" : "-");
+  return key;
+}
+
+Result<http::Response> respond_read(const app::ServerContext& ctx, const PreparedRead& read, bool head) {
+  auto& conn = ctx.database->connection();
   std::optional<std::int64_t> total;
   std::vector<std::string> rows;
-  if (s.request.prefer.count == CountPreference::none) {
-    KORVAL_TRY_ASSIGN(read, run_texts(conn, queries.rows));
-    rows = std::move(read);
+  if (!read.count) {
+    KORVAL_TRY_ASSIGN(found, run_texts(conn, read.queries.rows));
+    rows = std::move(found);
   } else {
     // One snapshot for the page and its count. The count runs first: the
     // cache reads the table generations before the snapshot starts, so a
-    // write committed in between can only make the cached count stale-marked,
-    // never wrong.
+    // write committed in between can only mark the cached count stale,
+    // never leave a wrong one.
     db::Transaction transaction(conn, false);
     std::int64_t count = 0;
     db::SqliteFailure failure;
-    if (!s.ctx.counts->count(conn, queries.count, count, failure)) return db::sqlite_error_to_api(failure);
+    if (!ctx.counts->count(conn, read.queries.count, count, failure)) return db::sqlite_error_to_api(failure);
     total = count;
-    KORVAL_TRY_ASSIGN(read, run_texts(conn, queries.rows));
-    rows = std::move(read);
+    KORVAL_TRY_ASSIGN(found, run_texts(conn, read.queries.rows));
+    rows = std::move(found);
   }
 
-  std::int64_t offset = s.plan.options && s.plan.options->offset ? *s.plan.options->offset : 0;
+  std::int64_t offset = read.offset;
   if (total && offset > *total && offset > 0) return errors::range_not_satisfiable(offset, *total);
-  KORVAL_TRY_ASSIGN(body, shape_body(s.request, rows));
+  if (read.accept == AcceptKind::single_object && rows.size() != 1)
+    return errors::single_object_expected(static_cast<long long>(rows.size()));
+  std::string body = read.accept == AcceptKind::single_object ? rows.front() : join_rows(rows);
   auto n = static_cast<std::int64_t>(rows.size());
   std::string range = (n > 0 && total.value_or(1) != 0) ? std::to_string(offset) + "-" + std::to_string(offset + n - 1) : "*";
-  int status = total && n < *total ? 206 : 200;
-  if (s.request.accept == AcceptKind::single_object) status = 200;
-  auto response = rows_response(status, s.request, std::move(body));
+  int status = total && n < *total && read.accept != AcceptKind::single_object ? 206 : 200;
+  auto response = http::json_response(status, std::move(body));
+  if (read.accept == AcceptKind::single_object)
+    response.set("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
   response.set("Content-Range", range + "/" + (total ? std::to_string(*total) : "*"));
-  response.head_only = s.request.method == Method::head;
+  response.head_only = head;
   return response;
+}
+
+Result<PreparedRead> prepare_read(const Stage& s) {
+  KORVAL_TRY_ASSIGN(queries, sql::build_read(s.plan_ctx, s.plan, s.ctx.config.max_rows));
+  PreparedRead read;
+  read.queries = std::move(queries);
+  read.offset = s.plan.options && s.plan.options->offset ? *s.plan.options->offset : 0;
+  read.accept = s.request.accept;
+  read.count = s.request.prefer.count != CountPreference::none;
+  return read;
 }
 
 // ---- writes --------------------------------------------------------------
@@ -368,6 +409,13 @@ Result<http::Response> handle_delete(const Stage& s) {
 Result<http::Response> handle(const http::Request& http_request, const std::string& table_name,
                               const policy::AuthContext& auth, const app::ServerContext& ctx) {
   KORVAL_TRY_ASSIGN(method, method_of(http_request.method));
+  bool is_read = method == Method::get || method == Method::head;
+  std::string cache_key;
+  if (is_read) {
+    cache_key = read_cache_key(http_request, table_name, auth);
+    auto& cache = prepared_reads();
+    if (auto hit = cache.find(cache_key); hit != cache.end()) return respond_read(ctx, hit->second, method == Method::head);
+  }
   RequestHeaders headers{http_request.header("accept"), http_request.joined_header("prefer"),
                          http_request.header("accept-profile"), http_request.header("content-profile")};
   KORVAL_TRY_ASSIGN(request, parse_api_request(method, table_name, decode_query_string(http_request.query), headers));
@@ -382,7 +430,13 @@ Result<http::Response> handle(const http::Request& http_request, const std::stri
   Stage stage{request, plan, *table, policy, plan_ctx, ctx};
   switch (method) {
     case Method::get:
-    case Method::head: return handle_read(stage);
+    case Method::head: {
+      KORVAL_TRY_ASSIGN(read, prepare_read(stage));
+      auto& cache = prepared_reads();
+      if (cache.size() >= kPreparedReads) cache.clear();
+      const auto& kept = cache.emplace(cache_key, std::move(read)).first->second;
+      return respond_read(ctx, kept, method == Method::head);
+    }
     case Method::post: return handle_insert(stage, http_request.body);
     case Method::patch: return handle_update(stage, http_request.body);
     case Method::delete_: return handle_delete(stage);
