@@ -55,36 +55,59 @@ std::u32string fold_case(std::u32string s) {
   return s;
 }
 
-bool like_match(std::u32string_view value, std::u32string_view pattern) {
-  // Two-pointer wildcard matching with one backtrack point for the last '%':
-  // linear in practice, never recursive.
+namespace {
+
+// Two-pointer wildcard matching with one backtrack point for the last '%':
+// linear in practice, never recursive. `fold` maps a character to the form
+// it is compared in.
+template <typename View, typename Fold>
+bool match(View value, View pattern, Fold fold) {
+  using Char = typename View::value_type;
   std::size_t v = 0, p = 0;
-  std::size_t star_p = std::u32string_view::npos, star_v = 0;
+  std::size_t star_p = View::npos, star_v = 0;
   while (v < value.size()) {
     if (p < pattern.size()) {
-      char32_t pc = pattern[p];
-      if (pc == U'%') {
+      Char pc = pattern[p];
+      if (pc == Char('%')) {
         star_p = p++;
         star_v = v;
         continue;
       }
-      if (pc == U'_') { ++p; ++v; continue; }
-      if (pc == U'\\' && p + 1 < pattern.size()) pc = pattern[p + 1];
-      if (pc == value[v]) {
-        p += (pattern[p] == U'\\' && p + 1 < pattern.size()) ? 2 : 1;
+      if (pc == Char('_')) { ++p; ++v; continue; }
+      bool escaped = pc == Char('\\') && p + 1 < pattern.size();
+      if (escaped) pc = pattern[p + 1];
+      if (fold(pc) == fold(value[v])) {
+        p += escaped ? 2 : 1;
         ++v;
         continue;
       }
     }
-    if (star_p == std::u32string_view::npos) return false;
+    if (star_p == View::npos) return false;
     p = star_p + 1;
     v = ++star_v;
   }
-  while (p < pattern.size() && pattern[p] == U'%') ++p;
+  while (p < pattern.size() && pattern[p] == Char('%')) ++p;
   return p == pattern.size();
 }
 
+bool is_ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+bool like_match(std::u32string_view value, std::u32string_view pattern) {
+  return match(value, pattern, [](char32_t c) { return c; });
+}
+
 bool like(std::string_view value, std::string_view pattern, bool case_insensitive) {
+  // Most names and patterns are plain ASCII: compare bytes, allocate nothing.
+  if (is_ascii(value) && is_ascii(pattern)) {
+    if (!case_insensitive) return match(value, pattern, [](char c) { return c; });
+    return match(value, pattern, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  }
   auto v = decode_utf8(value);
   auto p = decode_utf8(pattern);
   if (case_insensitive) {

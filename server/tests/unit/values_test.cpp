@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeCase{"abc", "a%b", false, false}, LikeCase{"100%", "100\\%", false, true},
                       LikeCase{"1000", "100\\%", false, false}, LikeCase{"", "%", false, true},
                       LikeCase{"a_b", "a\\_b", false, true}, LikeCase{"axb", "a\\_b", false, false},
-                      LikeCase{"mississippi", "%iss%ppi", false, true}, LikeCase{"é", "_", false, true}));
+                      LikeCase{"mississippi", "%iss%ppi", false, true}, LikeCase{"é", "_", false, true},
+                      LikeCase{"SAVON de Marseille", "%von DE m%", true, true}, LikeCase{"Savon", "%VON", false, false}));
 
 TEST(Timestamps, RoundTripAndRefuseNonsense) {
   auto micros = parse_timestamp("1969-12-31T23:59:59.5Z");
