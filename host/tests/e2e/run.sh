@@ -88,6 +88,14 @@ else
   new_user "$user"
   test_page_run "$user" "$work/run1.txt"
   status=$?
+  # Seen once on a loaded CI machine: the first run ended at once with no
+  # output at all. Say so, keep what it printed, and try once more.
+  if [[ $status -ne 0 ]] && ! grep -q " passed, " "$work/run1.txt"; then
+    echo "test page run ended with status $status and no report; output follows, retrying once"
+    cat "$work/run1.txt" "$work/run1.txt.stderr" | tail -20
+    test_page_run "$user" "$work/run1.txt"
+    status=$?
+  fi
   sed -n '/^\(ok  \|FAIL\)/p' "$work/run1.txt"
   expect "test page reports every check passed (exit $status)" '[[ $status -eq 0 ]] && grep -q " passed, 0 failed" "$work/run1.txt"'
   expect "main window is titled and sized 1280x800" 'grep -q "1280x800" "$work/run1.txt.window"'
@@ -102,6 +110,11 @@ else
   expect "web view storage kept in the user data folder" '[[ -d "$user/data/korval/webview" ]]'
 
   test_page_run "$user" "$work/run2.txt"
+  if ! grep -q " passed, " "$work/run2.txt"; then
+    echo "second test page run gave no report; output follows, retrying once"
+    cat "$work/run2.txt" "$work/run2.txt.stderr" | tail -20
+    test_page_run "$user" "$work/run2.txt"
+  fi
   expect "local storage persists across restarts" 'grep -q "storage run 2" "$work/run2.txt"'
   expect "second download does not overwrite the first" '[[ -f "$user/downloads/rapport-ventes (1).pdf" ]]'
   if ((failed > 0)); then
