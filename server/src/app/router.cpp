@@ -16,11 +16,7 @@ namespace {
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 http::Response not_found() {
-  ApiError e;
-  e.status = 404;
-  e.code = "PGRST125";
-  e.message = "Invalid path specified in request URL";
-  return rest::error_response(e);
+  return rest::error_response(errors::make(404, "PGRST125", "Invalid path specified in request URL"));
 }
 
 }  // namespace

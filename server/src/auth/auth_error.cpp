@@ -3,11 +3,7 @@
 namespace korval::auth {
 
 ApiError auth_error(int status, std::string code, std::string message) {
-  ApiError e;
-  e.status = status;
-  e.code = std::move(code);
-  e.message = std::move(message);
-  return e;
+  return errors::make(status, std::move(code), std::move(message));
 }
 
 http::Response auth_error_response(const ApiError& error) {

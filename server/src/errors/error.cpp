@@ -13,10 +13,8 @@ nlohmann::json ApiError::to_json() const {
 }
 
 namespace errors {
-namespace {
 
-ApiError make(int status, std::string code, std::string message, nlohmann::json details = nullptr,
-              nlohmann::json hint = nullptr) {
+ApiError make(int status, std::string code, std::string message, nlohmann::json details, nlohmann::json hint) {
   ApiError e;
   e.status = status;
   e.code = std::move(code);
@@ -25,6 +23,8 @@ ApiError make(int status, std::string code, std::string message, nlohmann::json 
   e.hint = std::move(hint);
   return e;
 }
+
+namespace {
 
 nlohmann::json text_or_null(const std::string& s) {
   return s.empty() ? nlohmann::json(nullptr) : nlohmann::json(s);

@@ -23,6 +23,10 @@ struct ApiError {
 
 namespace errors {
 
+// Any error by its parts, for refusals that have no constructor of their own.
+ApiError make(int status, std::string code, std::string message, nlohmann::json details = nullptr,
+              nlohmann::json hint = nullptr);
+
 // PGRST100: the query string could not be parsed. `message` is the body's message
 // as given (the query parsers pass "\"failed to parse select parameter (id,,name)\"
 // (line 1, column 4)"); when empty it becomes "\"failed to parse <what>\"".

@@ -302,11 +302,7 @@ Result<http::Response> handle_insert(const Stage& s, const std::string& raw_body
     for (const auto& column : target.conflict_columns)
       if (!s.table.find_column(column)) return errors::unknown_column(s.table.name, column);
     if (!s.table.is_unique(target.conflict_columns)) {
-      ApiError e = errors::invalid_text("", "");
-      e.code = "42P10";
-      e.message = "there is no unique or exclusion constraint matching the ON CONFLICT specification";
-      e.details = nullptr;
-      return e;
+      return errors::make(400, "42P10", "there is no unique or exclusion constraint matching the ON CONFLICT specification");
     }
     target.existing_row_predicate = s.ctx.policies.predicate(*s.ctx.schema, s.table.name, sql::quote_identifier(s.table.name),
                                                              s.plan_ctx.auth, policy::Access::write);

@@ -12,17 +12,9 @@ using nlohmann::json;
 
 constexpr std::int64_t kMaxPageSize = 100;
 
-ApiError refused(int status, std::string code, std::string message) {
-  ApiError e;
-  e.status = status;
-  e.code = std::move(code);
-  e.message = std::move(message);
-  return e;
-}
-
 Status require_admin(const std::string& function, const policy::AuthContext& auth) {
   if (auth.role == policy::Role::authenticated && auth.super_admin) return ok_status();
-  return refused(auth.anonymous() ? 401 : 403, "42501", "permission denied for function " + function);
+  return errors::make(auth.anonymous() ? 401 : 403, "42501", "permission denied for function " + function);
 }
 
 Result<json> json_rows(const app::ServerContext& ctx, const db::SqlFragment& q) {
@@ -60,9 +52,9 @@ Result<json> list_users(const json& args, const policy::AuthContext& auth, const
 Result<auth::Account> switch_target(const json& args, const policy::AuthContext& auth, const app::ServerContext& ctx,
                                     const char* own_account_message) {
   std::string target = args.value("target_user_id", "");
-  if (target == auth.user_id) return refused(400, "P0001", own_account_message);
+  if (target == auth.user_id) return errors::make(400, "P0001", own_account_message);
   auto account = auth::find_account_by_id(ctx.database->connection(), target);
-  if (!account) return refused(404, "P0002", "Utilisateur introuvable.");
+  if (!account) return errors::make(404, "P0002", "Utilisateur introuvable.");
   return *account;
 }
 
@@ -71,7 +63,7 @@ Result<json> set_super_admin(const json& args, const policy::AuthContext& auth, 
   KORVAL_TRY_ASSIGN(account, switch_target(args, auth, ctx, "Vous ne pouvez pas modifier votre propre rôle."));
   bool is_admin = args.value("is_admin", false);
   if (!is_admin && account.email == ctx.config.admin_email)
-    return refused(400, "P0001", "Le rôle de l'administrateur désigné par la configuration du serveur ne peut pas être retiré.");
+    return errors::make(400, "P0001", "Le rôle de l'administrateur désigné par la configuration du serveur ne peut pas être retiré.");
   auto& conn = ctx.database->connection();
   db::Transaction transaction(conn, true);
   KORVAL_TRY(auth::set_flag(conn, account.id, "is_super_admin", is_admin));
